@@ -22,8 +22,9 @@ export PYTHONNOUSERSITE=1
 export ROS_LOCALHOST_ONLY="${ROS_LOCALHOST_ONLY:-1}"
 
 colcon_common_args=(--log-base "$WS_LOG_BASE")
-colcon_build_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base "$WS_INSTALL_BASE"
-  --cmake-args -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=RelWithDebInfo --)
+colcon_build_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base "$WS_INSTALL_BASE")
+# colcon takes everything after --cmake-args as CMake arguments: keep it last.
+colcon_cmake_args=(--cmake-args -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [[ -n "${ROS_DISTRO:-}" ]]; then
   # A sourced ROS 2 installation provides rclcpp, rclcpp_action, the message
   # packages and behaviortree_cpp: build only the system against it.
