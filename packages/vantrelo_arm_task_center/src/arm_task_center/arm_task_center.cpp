@@ -1,0 +1,94 @@
+// Construction and teardown of the task-center node: parameters, endpoints,
+// the status timer and the proximity worker.
+#include "vantrelo_arm_task_center/arm_task_center.hpp"
+
+#include <functional>
+
+namespace vantrelo_arm {
+
+namespace {
+
+rclcpp::NodeOptions TaskCenterNodeOptions() {
+  rclcpp::NodeOptions options;
+  options.automatically_declare_parameters_from_overrides(true);
+  return options;
+}
+
+}  // namespace
+
+ArmTaskCenter::ArmTaskCenter() : rclcpp::Node("vantrelo_arm_task_center", TaskCenterNodeOptions()) {
+  using std::placeholders::_1;
+  using std::placeholders::_2;
+
+  std::string action_name = "/vantrelo_arm_action/arm_task_center";
+  this->get_parameter("arm_task_center_action", action_name);
+  action_server_ = rclcpp_action::create_server<ArmTaskDecision>(
+      this, action_name, std::bind(&ArmTaskCenter::handle_goal, this, _1, _2),
+      std::bind(&ArmTaskCenter::handle_cancel, this, _1),
+      std::bind(&ArmTaskCenter::handle_accepted, this, _1));
+
+  status_pub_ = this->create_publisher<std_msgs::msg::Bool>("/vantrelo_arm/task_center_status", 10);
+
+  status_timer_ = this->create_wall_timer(std::chrono::milliseconds(500),
+                                          std::bind(&ArmTaskCenter::PublishStatus, this));
+
+  std::string exception_handle_service = "/exception_handle";
+  this->get_parameter("exception_handle_service", exception_handle_service);
+  exception_handle_client_ = this->create_client<ExceptionHandleSrv>(
+      exception_handle_service, rmw_qos_profile_services_default);
+
+  std::string exception_handle_topic = "/exception_handle";
+  this->get_parameter("exception_handle_topic", exception_handle_topic);
+  exception_handle_pub_ = this->create_publisher<ExceptionHandle>(exception_handle_topic, 1);
+
+  std::string arm_stop_topic = "/robot/stop_topic";
+  this->get_parameter("arm_stop_topic", arm_stop_topic);
+  arm_stop_pub_ = this->create_publisher<std_msgs::msg::String>(arm_stop_topic, 1);
+
+  double env_stop_threshold = 0.0;
+  if (this->get_parameter("env_stop_threshold", env_stop_threshold)) {
+    env_stop_threshold_ = static_cast<float>(env_stop_threshold);
+  } else {
+    env_stop_threshold_ = 1.2F;
+  }
+
+  const std::vector<std::string> topics =
+      this->get_parameter("objects_detect_topics").as_string_array();
+  object_callback_groups_.resize(topics.size());
+  for (std::size_t i = 0; i < topics.size(); ++i) {
+    object_callback_groups_[i] =
+        this->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
+    rclcpp::SubscriptionOptions options;
+    options.callback_group = object_callback_groups_[i];
+    const uint64_t index = i;
+    object_subs_.push_back(this->create_subscription<ObjectList>(
+        topics[i], 1,
+        [this, index](const std::shared_ptr<const ObjectList> msg) {
+          ObjectsDetectCallback(msg, index);
+        },
+        options));
+  }
+
+  object_too_close_.resize(topics.size(), false);
+
+  update_thread_ = std::thread(&ArmTaskCenter::UpdateThreadFun, this);
+}
+
+ArmTaskCenter::~ArmTaskCenter() {
+  {
+    std::lock_guard<std::mutex> lock(update_mutex_);
+    update_thread_stop_ = true;
+  }
+  if (update_thread_.joinable()) {
+    update_thread_.join();
+  }
+}
+
+void ArmTaskCenter::PublishStatus() {
+  auto msg = std::make_shared<std_msgs::msg::Bool>();
+  msg->data = false;
+  msg->data = task_running_.load();
+  status_pub_->publish(*msg);
+}
+
+}  // namespace vantrelo_arm

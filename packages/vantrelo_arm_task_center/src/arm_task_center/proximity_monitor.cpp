@@ -1,0 +1,106 @@
+// The object-proximity monitor: detector callbacks keep one flag per topic,
+// the worker combines them every cycle and asks the robot to stop.
+#include <cmath>
+#include <limits>
+
+#include <common/logger.hpp>
+
+#include "vantrelo_arm_task_center/arm_task_center.hpp"
+
+namespace vantrelo_arm {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWorkerPause{100};
+constexpr std::chrono::seconds kExceptionReportGap{3};
+constexpr int32_t kObjectTooCloseErrorNumber = 102501003;
+
+}  // namespace
+
+void ArmTaskCenter::ObjectsDetectCallback(const std::shared_ptr<const ObjectList> msg,
+                                          uint64_t index) {
+  if (!task_running_ || msg->objects.empty()) {
+    std::lock_guard<std::mutex> lock(update_mutex_);
+    object_too_close_[index] = false;
+    return;
+  }
+
+  float min_distance = std::numeric_limits<float>::max();
+  for (const auto& object : msg->objects) {
+    const auto x = static_cast<float>(object.x);
+    const auto y = static_cast<float>(object.y);
+    const float distance = std::sqrt(x * x + y * y);
+    if (distance < min_distance) {
+      min_distance = distance;
+    }
+  }
+  LOG_DEBUG("Index: {} Objects around minimum distance : {}", index, min_distance);
+
+  std::lock_guard<std::mutex> lock(update_mutex_);
+  object_too_close_[index] = env_stop_threshold_ > min_distance;
+}
+
+void ArmTaskCenter::UpdateThreadFun() {
+  while (true) {
+    if (!rclcpp::ok()) {
+      return;
+    }
+
+    {
+      std::lock_guard<std::mutex> lock(update_mutex_);
+      env_detect_stop_ = false;
+      for (const bool too_close : object_too_close_) {
+        if (too_close) {
+          env_detect_stop_ = true;
+          break;
+        }
+      }
+    }
+
+    // init() creates the blackboard after this thread has started.
+    if (const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_)) {
+      try {
+        blackboard->set<bool>("env_detect_stop_", env_detect_stop_);
+      } catch (const std::exception& e) {
+        LOG_ERROR("Cannot write 'env_detect_stop_' to the blackboard: {}", e.what());
+      }
+    }
+
+    if (env_detect_stop_) {
+      LOG_DEBUG("env_detect_stop_ = {}", env_detect_stop_);
+      LOG_DEBUG("Obejects in area detected !");
+
+      ExceptionHandle exception_report;
+      exception_report.errornum = kObjectTooCloseErrorNumber;
+      std_msgs::msg::String stop_request;
+      stop_request.data = "Stop";
+
+      // A failed publish must not end the safety monitor.
+      try {
+        arm_stop_pub_->publish(stop_request);
+        if (first_exception_report_) {
+          last_exception_report_time_ = std::chrono::system_clock::now();
+          exception_handle_pub_->publish(exception_report);
+          first_exception_report_ = false;
+        }
+        const auto now = std::chrono::system_clock::now();
+        if (now - last_exception_report_time_ >= kExceptionReportGap) {
+          exception_handle_pub_->publish(exception_report);
+          last_exception_report_time_ = now;
+        }
+      } catch (const std::exception& e) {
+        LOG_ERROR("Publishing the stop request failed: {}", e.what());
+      }
+    }
+
+    {
+      std::lock_guard<std::mutex> lock(update_mutex_);
+      if (update_thread_stop_) {
+        return;
+      }
+    }
+    std::this_thread::sleep_for(kWorkerPause);
+  }
+}
+
+}  // namespace vantrelo_arm

@@ -1,0 +1,135 @@
+// One task run: seed the blackboard, tick the tree until it finishes, turn its
+// outcome into the action result, and ask for exception handling when the
+// status code calls for it.
+#include <algorithm>
+#include <functional>
+
+#include <common/logger.hpp>
+
+#include "vantrelo_arm_task_center/arm_task_center.hpp"
+
+namespace vantrelo_arm {
+
+namespace {
+
+constexpr int32_t kInitialStatusCode = 102500000;
+constexpr int32_t kCleanTrashRetryCount = 3;
+constexpr std::chrono::milliseconds kTickSleep{10};
+
+}  // namespace
+
+void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goal_handle) {
+  LOG_INFO("Start executing arm task ========================================");
+  const auto start = std::chrono::system_clock::now();
+  const auto goal = goal_handle->get_goal();
+  auto result = std::make_shared<ArmTaskDecision::Result>();
+  const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_);
+
+  try {
+    blackboard->set<int32_t>("task_mode", goal->task_mode);
+    blackboard->set<int32_t>("clean_trash_retry_count", kCleanTrashRetryCount);
+    blackboard->set<int32_t>("status_code", kInitialStatusCode);
+    blackboard->set<std_msgs::msg::Float64MultiArray>("arm_initial_pose", observe_joints_);
+    blackboard->set<std_msgs::msg::Float64MultiArray>("refer_release_pose", release_joints_);
+    blackboard->set<std::string>("error_handle_mode", "init_mode");
+
+    task_running_ = true;
+
+    // Tick until the tree is no longer running, as tickWhileRunning does, but
+    // halt it when the process shuts down so the run ends with the process.
+    BT::NodeStatus status = tree_.tickOnce();
+    while (status == BT::NodeStatus::RUNNING) {
+      if (!rclcpp::ok()) {
+        tree_.haltTree();
+        break;
+      }
+      tree_.sleep(kTickSleep);
+      status = tree_.tickOnce();
+    }
+
+    if (status == BT::NodeStatus::SUCCESS) {
+      result->success = true;
+      LOG_INFO(std::string(BOLD_GREEN) + "Arm task succeed to compelte." + RESET);
+    } else {
+      LOG_ERROR(std::string(BOLD_RED) + "Arm task failed to compelte." + RESET);
+    }
+
+    if (!blackboard->get<int32_t>("status_code", result->status_code)) {
+      LOG_ERROR("Failed to get 'status_code' from blackboard.");
+    }
+    LOG_INFO("status_code: {}", result->status_code);
+
+    const auto end = std::chrono::system_clock::now();
+    const auto cost_ms = std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
+    LOG_INFO(std::string(BOLD_MAGENTA) + "Arm task excute cost {:.4f} ms" + RESET,
+             static_cast<double>(cost_ms));
+
+    if (std::find(exception_handle_errornum_.begin(), exception_handle_errornum_.end(),
+                  static_cast<int64_t>(result->status_code)) != exception_handle_errornum_.end()) {
+      auto request = std::make_shared<ExceptionHandleSrv::Request>();
+      request->status_code = result->status_code;
+      const auto sent = exception_handle_client_->async_send_request(
+          request,
+          std::bind(&ArmTaskCenter::ReqExceptionHandleCallback, this, std::placeholders::_1));
+
+      const auto deadline = std::chrono::steady_clock::now() +
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                exception_handle_timeout_.value_or(std::chrono::seconds(0)));
+      while (!exception_handle_done_) {
+        if (!rclcpp::ok()) {
+          break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (exception_handle_timeout_ && now >= deadline) {
+          // A late answer must not be taken for the answer to a later request.
+          exception_handle_client_->remove_pending_request(sent.request_id);
+          LOG_ERROR("ExceptionHandleSrv did not answer within {} s, going on without it.",
+                    exception_handle_timeout_->count());
+          break;
+        }
+        LOG_WARN("Waiting ExceptionHandleSrv to complete.");
+        std::chrono::nanoseconds pause = std::chrono::seconds(1);
+        if (exception_handle_timeout_) {
+          pause = std::min(pause, std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now));
+        }
+        rclcpp::sleep_for(pause);
+      }
+      exception_handle_done_ = false;
+    }
+  } catch (const std::exception& e) {
+    // The goal still gets its result and the node is freed for the next one;
+    // a halted tree starts again at its root.
+    LOG_ERROR("Arm task run ended by an error: {}", e.what());
+    try {
+      tree_.haltTree();
+    } catch (const std::exception& halt_error) {
+      LOG_ERROR("Halting the tree failed: {}", halt_error.what());
+    }
+  }
+
+  try {
+    goal_handle->succeed(result);
+  } catch (const std::exception& e) {
+    LOG_ERROR("Cannot report the arm task result: {}", e.what());
+  }
+
+  task_busy_ = false;
+  task_running_ = false;
+
+  LOG_INFO("===================================== Finished executing arm task");
+  LOG_INFO("=================================================================");
+}
+
+void ArmTaskCenter::ReqExceptionHandleCallback(
+    rclcpp::Client<ExceptionHandleSrv>::SharedFuture future) {
+  const auto response = future.get();
+  LOG_INFO("exception handle response ret: {}", response->ret);
+  if (response->ret) {
+    LOG_INFO("ExceptionHandleSrv succeed.");
+  } else {
+    LOG_ERROR("ExceptionHandleSrv failed.");
+  }
+  exception_handle_done_ = true;
+}
+
+}  // namespace vantrelo_arm
