@@ -1,0 +1,13 @@
+// The log facility's journal sink, made in a file of its own: the sink's header
+// brings <syslog.h>, whose LOG_DEBUG and LOG_INFO clash with the log macros.
+#pragma once
+
+#include <spdlog/common.h>
+
+namespace vantrelo_arm_bt {
+
+// spdlog's thread-safe systemd sink with its default priorities; the identifier
+// is the logger's name.
+spdlog::sink_ptr MakeJournalSink();
+
+}  // namespace vantrelo_arm_bt

@@ -1,0 +1,14 @@
+// What kind of sinks the facility's logger holds. Apart from the probe's main
+// file because identifying the journal sink needs its header, whose <syslog.h>
+// must not meet the log macros.
+#pragma once
+
+#include <string>
+
+#include <spdlog/logger.h>
+
+// "console", "journal" or "other" per sink, comma-separated, or "none".
+std::string SinkNames(const spdlog::logger& logger);
+
+// Whether the first sink is the console sink and would colour a marked range.
+bool ConsoleWouldColour(const spdlog::logger& logger);
