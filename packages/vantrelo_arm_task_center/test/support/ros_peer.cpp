@@ -1,0 +1,168 @@
+#include "ros_peer.hpp"
+
+#include <future>
+
+namespace test_support {
+
+using ExceptionHandleSrv = vantrelo_protocol::srv::ExceptionHandleSrv;
+
+RosPeer::RosPeer(const PeerNames& names) : names_(names) {
+  node_ = std::make_shared<rclcpp::Node>("arm_task_center_test_peer");
+  reentrant_group_ = node_->create_callback_group(rclcpp::CallbackGroupType::Reentrant);
+  action_client_ = rclcpp_action::create_client<ArmTaskDecision>(node_, names_.action);
+  for (const auto& topic : names_.object_topics) {
+    object_pubs_.push_back(node_->create_publisher<vantrelo_protocol::msg::ObjectList>(topic, 1));
+  }
+  status_sub_ = node_->create_subscription<std_msgs::msg::Bool>(
+      "/vantrelo_arm/task_center_status", 10, [this](const std_msgs::msg::Bool& msg) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        status_.push_back({Clock::now(), msg.data ? "true" : "false"});
+      });
+  stop_sub_ = node_->create_subscription<std_msgs::msg::String>(
+      names_.stop_topic, rclcpp::QoS(50), [this](const std_msgs::msg::String& msg) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stops_.push_back({Clock::now(), msg.data});
+      });
+  exception_sub_ = node_->create_subscription<vantrelo_protocol::msg::ExceptionHandle>(
+      names_.exception_topic, rclcpp::QoS(50),
+      [this](const vantrelo_protocol::msg::ExceptionHandle& msg) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reports_.push_back({Clock::now(), std::to_string(msg.errornum)});
+      });
+  executor_ = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), 4);
+  executor_->add_node(node_);
+  spinner_ = std::thread([this] { executor_->spin(); });
+}
+
+RosPeer::~RosPeer() {
+  executor_->cancel();
+  spinner_.join();
+}
+
+bool RosPeer::WaitForActionServer(std::chrono::seconds timeout) {
+  return action_client_->wait_for_action_server(timeout);
+}
+
+bool RosPeer::SendGoalAsync(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout) {
+  ArmTaskDecision::Goal goal;
+  goal.task_mode = task_mode;
+  goal.aim_trash_info.class_id = class_id;
+  goal.aim_trash_info.is_transparent = true;
+  goal.aim_trash_info.map_pose.position.x = 1.5;
+
+  auto accepted = std::make_shared<std::promise<bool>>();
+  auto outcome = std::make_shared<GoalOutcome>();
+  rclcpp_action::Client<ArmTaskDecision>::SendGoalOptions options;
+  options.goal_response_callback =
+      [accepted](rclcpp_action::ClientGoalHandle<ArmTaskDecision>::SharedPtr handle) {
+        accepted->set_value(handle != nullptr);
+      };
+  auto result_promise = std::make_shared<
+      std::promise<rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult>>();
+  options.result_callback =
+      [result_promise](const rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult& r) {
+        result_promise->set_value(r);
+      };
+  async_sent_ = Clock::now();
+  action_client_->async_send_goal(goal, options);
+  auto accepted_future = accepted->get_future();
+  if (accepted_future.wait_for(timeout) != std::future_status::ready) {
+    return false;
+  }
+  outcome->accepted = accepted_future.get();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    async_outcome_ = outcome;
+    async_result_ = result_promise->get_future().share();
+  }
+  return outcome->accepted;
+}
+
+std::optional<GoalOutcome> RosPeer::WaitForAsyncResult(std::chrono::milliseconds timeout) {
+  std::shared_ptr<GoalOutcome> outcome;
+  std::shared_future<rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult> result;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outcome = async_outcome_;
+    result = async_result_;
+  }
+  if (!outcome || !outcome->accepted) {
+    return outcome ? std::optional<GoalOutcome>(*outcome) : std::nullopt;
+  }
+  if (result.wait_for(timeout) != std::future_status::ready) {
+    return std::nullopt;
+  }
+  const auto wrapped = result.get();
+  outcome->result_received = wrapped.code == rclcpp_action::ResultCode::SUCCEEDED;
+  outcome->success = wrapped.result->success;
+  outcome->status_code = wrapped.result->status_code;
+  outcome->message = wrapped.result->message;
+  outcome->elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - async_sent_);
+  return *outcome;
+}
+
+void RosPeer::CancelAll() { action_client_->async_cancel_all_goals(); }
+
+GoalOutcome RosPeer::SendGoal(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout) {
+  if (!SendGoalAsync(task_mode, class_id, timeout)) {
+    return GoalOutcome{};
+  }
+  return WaitForAsyncResult(timeout).value_or(GoalOutcome{true});
+}
+
+void RosPeer::ServeExceptionHandling(bool ret, std::chrono::milliseconds delay) {
+  exception_service_ = node_->create_service<ExceptionHandleSrv>(
+      names_.exception_service,
+      [this, ret, delay](const std::shared_ptr<ExceptionHandleSrv::Request> request,
+                         std::shared_ptr<ExceptionHandleSrv::Response> response) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          exception_requests_.push_back(request->status_code);
+        }
+        std::this_thread::sleep_for(delay);
+        response->ret = ret;
+      },
+      rmw_qos_profile_services_default, reentrant_group_);
+}
+
+std::vector<int32_t> RosPeer::ExceptionRequests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return exception_requests_;
+}
+
+void RosPeer::PublishObjects(std::size_t topic_index,
+                             const std::vector<std::pair<double, double>>& xy) {
+  vantrelo_protocol::msg::ObjectList list;
+  for (const auto& [x, y] : xy) {
+    vantrelo_protocol::msg::Object object;
+    object.x = x;
+    object.y = y;
+    list.objects.push_back(object);
+  }
+  object_pubs_.at(topic_index)->publish(list);
+}
+
+std::vector<Stamped> RosPeer::StatusMessages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return status_;
+}
+
+std::vector<Stamped> RosPeer::StopMessages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stops_;
+}
+
+std::vector<Stamped> RosPeer::ExceptionReports() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reports_;
+}
+
+void RosPeer::ClearRecords() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  status_.clear();
+  stops_.clear();
+  reports_.clear();
+  exception_requests_.clear();
+}
+
+}  // namespace test_support

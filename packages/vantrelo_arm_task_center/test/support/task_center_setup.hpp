@@ -1,0 +1,45 @@
+// A throw-away installation for one test: a package prefix holding the tree
+// file and arm configuration where the node looks them up, and a parameter
+// file with every parameter the node reads (each one can be changed or left out).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+class TaskCenterSetup {
+ public:
+  TaskCenterSetup();
+  ~TaskCenterSetup();
+  TaskCenterSetup(const TaskCenterSetup&) = delete;
+  TaskCenterSetup& operator=(const TaskCenterSetup&) = delete;
+
+  // Parameter values as YAML text, keyed by name; a missing key is not written.
+  std::map<std::string, std::string>& params() { return params_; }
+  void WriteTree(const std::string& file_name, const std::string& xml);
+  void WriteArmConfig(const std::string& file_name, const std::string& yaml);
+
+  // Writes the parameter file and returns its path.
+  std::string WriteParamsFile() const;
+  // Environment that makes the node find this installation first.
+  std::map<std::string, std::string> Environment() const;
+  // Command line for the node: --ros-args --params-file <file> and `extra`.
+  std::vector<std::string> NodeArguments(const std::vector<std::string>& extra = {}) const;
+
+  const std::string& root() const { return root_; }
+  const std::string& share_dir() const { return share_dir_; }
+
+ private:
+  std::string root_;
+  std::string prefix_;
+  std::string share_dir_;
+  std::map<std::string, std::string> params_;
+};
+
+// The tree every node test runs: one TaskModeScript bound to the blackboard.
+extern const char* const kScriptTreeXml;
+
+}  // namespace test_support

@@ -1,0 +1,97 @@
+// Behaviour-tree node types for the node's tests. `TaskModeScript` logs the
+// blackboard it is built on and plays the outcome that the goal's task mode
+// selects, so one tree covers every case:
+//   1 success, "status_code" left as seeded     2 failure, status code 777
+//   3 success, status code 555                  4 failure, status code left as seeded
+//   5 throws                                    6 runs 1.5 s, then success with 555
+//   7 writes text that is no int32 to "status_code", then success
+//   8 runs until halted
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include <behaviortree_cpp/bt_factory.h>
+#include <common/logger.hpp>
+#include <vantrelo_protocol/msg/trash_info.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+class TaskModeScript : public BT::StatefulActionNode {
+ public:
+  TaskModeScript(const std::string& name, const BT::NodeConfig& config)
+      : BT::StatefulActionNode(name, config) {
+    // The tree is built after start-up has seeded the blackboard: show what it holds.
+    std::vector<std::string> entries;
+    for (const auto& key : config.blackboard->getKeys()) {
+      std::string entry(key);
+      std::string text;
+      if (config.blackboard->getEntry(entry)->value.isString() &&
+          config.blackboard->get<std::string>(entry, text)) {
+        entry += "=" + text;
+      }
+      entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string joined;
+    for (const auto& entry : entries) {
+      joined += (joined.empty() ? "" : ",") + entry;
+    }
+    LOG_INFO("TaskModeScript blackboard: {}", joined);
+  }
+
+  static BT::PortsList providedPorts() {
+    return {BT::InputPort<int>("task_mode"), BT::OutputPort<int>("status_code")};
+  }
+
+  BT::NodeStatus onStart() override {
+    const auto mode = getInput<int>("task_mode");
+    if (!mode) {
+      throw BT::RuntimeError("TaskModeScript: no task_mode: ", mode.error());
+    }
+    mode_ = mode.value();
+    started_ = std::chrono::steady_clock::now();
+    switch (mode_) {
+      case 1:
+        return BT::NodeStatus::SUCCESS;
+      case 2:
+        setOutput("status_code", 777);
+        return BT::NodeStatus::FAILURE;
+      case 3:
+        setOutput("status_code", 555);
+        return BT::NodeStatus::SUCCESS;
+      case 4:
+        return BT::NodeStatus::FAILURE;
+      case 5:
+        throw std::runtime_error("simulated fault in TaskModeScript");
+      case 7:
+        config().blackboard->set<std::string>("status_code", "not a number");
+        return BT::NodeStatus::SUCCESS;
+      default:
+        return BT::NodeStatus::RUNNING;
+    }
+  }
+
+  BT::NodeStatus onRunning() override {
+    if (mode_ == 6 && std::chrono::steady_clock::now() - started_ >= std::chrono::milliseconds(1500)) {
+      setOutput("status_code", 555);
+      const auto target =
+          config().blackboard->get<vantrelo_protocol::msg::TrashInfo>("aim_trash_info");
+      LOG_INFO("TaskModeScript finished with aim class_id {}", static_cast<unsigned>(target.class_id));
+      return BT::NodeStatus::SUCCESS;
+    }
+    return BT::NodeStatus::RUNNING;
+  }
+
+  void onHalted() override {}
+
+ private:
+  int mode_ = 0;
+  std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace
+
+BT_REGISTER_NODES(factory) { factory.registerNodeType<TaskModeScript>("TaskModeScript"); }

@@ -1,0 +1,167 @@
+// The object-proximity monitor of the running executable: detector messages
+// during a task turn into stop requests, exception reports and debug lines.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "support/child_process.hpp"
+#include "support/ros_peer.hpp"
+#include "support/task_center_setup.hpp"
+
+using namespace std::chrono_literals;
+using test_support::ChildProcess;
+using test_support::RosPeer;
+using test_support::TaskCenterSetup;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+class Proximity : public ::testing::Test {
+ protected:
+  // Starts the node and a task that runs until the node shuts down.
+  void StartNodeWithRunningTask() {
+    node_ = std::make_unique<ChildProcess>(NODE_EXECUTABLE, setup_.NodeArguments(),
+                                           setup_.Environment());
+    ASSERT_TRUE(node_->WaitForLineContaining("load BehaviorTree success!", 15s)) << node_->Stderr();
+    ASSERT_TRUE(peer_.WaitForActionServer(15s));
+    ASSERT_TRUE(peer_.SendGoalAsync(8, 1, 5s));
+    ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
+    std::this_thread::sleep_for(200ms);
+  }
+
+  // Publishes the same list for `duration` at 20 Hz on one topic.
+  void Publish(std::size_t topic, const std::vector<std::pair<double, double>>& xy,
+               std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+      peer_.PublishObjects(topic, xy);
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+  void TearDown() override {
+    if (node_) {
+      node_->Signal(SIGINT);
+      EXPECT_EQ(node_->WaitExit(5s), std::optional<int>(0)) << node_->Stderr();
+    }
+  }
+
+  std::size_t Count(const std::string& text) const { return node_->LinesContaining(text).size(); }
+
+  TaskCenterSetup setup_;
+  RosPeer peer_;
+  std::unique_ptr<ChildProcess> node_;
+};
+
+}  // namespace
+
+struct DistanceCase {
+  const char* name;
+  std::vector<std::pair<double, double>> objects;
+  const char* logged_minimum;  // nullptr: no debug line
+  bool stops;
+};
+
+class ProximityDistance : public Proximity, public ::testing::WithParamInterface<DistanceCase> {};
+
+TEST_P(ProximityDistance, StopsOnlyForAnObjectCloserThanTheThreshold) {
+  const auto& c = GetParam();
+  StartNodeWithRunningTask();
+  peer_.ClearRecords();
+  Publish(0, c.objects, 600ms);
+  std::this_thread::sleep_for(200ms);
+
+  if (c.logged_minimum != nullptr) {
+    EXPECT_GE(Count(std::string("[DEBUG] Index: 0 Objects around minimum distance : ") + c.logged_minimum), 1U);
+  } else {
+    EXPECT_EQ(Count("Objects around minimum distance"), 0U);
+  }
+  if (c.stops) {
+    EXPECT_GE(peer_.StopMessages().size(), 3U);
+    EXPECT_EQ(peer_.StopMessages().front().text, "Stop");
+    EXPECT_GE(Count("[DEBUG] Obejects in area detected !"), 3U);
+    EXPECT_GE(Count("[DEBUG] env_detect_stop_ = true"), 3U);
+  } else {
+    EXPECT_TRUE(peer_.StopMessages().empty());
+    EXPECT_EQ(Count("Obejects in area detected !"), 0U);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, ProximityDistance,
+    ::testing::Values(
+        DistanceCase{"AtTheThreshold", {{1.2, 0.0}}, "1.2", false},
+        DistanceCase{"InsideTheThreshold", {{0.6, 0.8}}, "1", true},
+        DistanceCase{"NearestOfSeveral", {{3.0, 4.0}, {0.3, 0.4}, {2.0, 0.0}}, "0.5", true},
+        DistanceCase{"NotANumberOrInfinite", {{kNaN, 0.0}, {kInf, 1.0}, {0.0, -kInf}},
+                     "3.4028235e+38", false},
+        DistanceCase{"EmptyList", {}, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Proximity, AnyTopicSufficesAndEachKeepsItsOwnFlag) {
+  StartNodeWithRunningTask();
+  peer_.ClearRecords();
+  peer_.PublishObjects(0, {});
+  Publish(1, {{0.2, 0.1}}, 500ms);
+  EXPECT_GE(Count("[DEBUG] Index: 1 Objects around minimum distance : "), 1U);
+  EXPECT_EQ(Count("[DEBUG] Index: 0 Objects around minimum distance"), 0U);
+  EXPECT_GE(peer_.StopMessages().size(), 3U);
+
+  // Clearing topic 1 ends the stop requests; topic 0 never set its flag.
+  peer_.PublishObjects(1, {{5.0, 5.0}});
+  std::this_thread::sleep_for(400ms);
+  peer_.ClearRecords();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(peer_.StopMessages().empty());
+}
+
+TEST_F(Proximity, ExceptionReportsAtOnceThenEveryThreeSeconds) {
+  StartNodeWithRunningTask();
+  peer_.ClearRecords();
+  const auto start = std::chrono::steady_clock::now();
+  Publish(0, {{0.5, 0.0}}, 7000ms);
+  const auto reports = peer_.ExceptionReports();
+  const auto stops = peer_.StopMessages();
+
+  // Stop goes out every cycle: about ten a second.
+  EXPECT_GE(stops.size(), 50U);
+  EXPECT_LE(stops.size(), 75U);
+  ASSERT_EQ(reports.size(), 3U) << "one at once, then about 3 s and 6 s in";
+  for (const auto& report : reports) {
+    EXPECT_EQ(report.text, "102501003");
+  }
+  EXPECT_LT(reports[0].at - start, 500ms);
+  EXPECT_GE(reports[1].at - reports[0].at, 2900ms);
+  EXPECT_GE(reports[2].at - reports[1].at, 2900ms);
+  EXPECT_LT(reports[2].at - reports[1].at, 3400ms);
+
+  // A detection that starts again within 3 s of the last report: stop at
+  // once, the next report only 3 s after the previous one.
+  peer_.PublishObjects(0, {});
+  std::this_thread::sleep_for(500ms);
+  peer_.ClearRecords();
+  const auto restart = std::chrono::steady_clock::now();
+  Publish(0, {{0.5, 0.0}}, 1000ms);
+  EXPECT_FALSE(peer_.StopMessages().empty());
+  EXPECT_LT(peer_.StopMessages().front().at - restart, 400ms);
+  for (const auto& report : peer_.ExceptionReports()) {
+    EXPECT_GE(report.at - reports.back().at, 2900ms);
+  }
+}
+
+TEST_F(Proximity, MessagesOutsideATaskClearTheFlagAndLogNothing) {
+  node_ = std::make_unique<ChildProcess>(NODE_EXECUTABLE, setup_.NodeArguments(),
+                                         setup_.Environment());
+  ASSERT_TRUE(node_->WaitForLineContaining("load BehaviorTree success!", 15s));
+  ASSERT_TRUE(peer_.WaitForActionServer(15s));
+  Publish(0, {{0.1, 0.1}}, 600ms);
+  EXPECT_EQ(Count("Objects around minimum distance"), 0U);
+  EXPECT_TRUE(peer_.StopMessages().empty());
+  EXPECT_TRUE(peer_.ExceptionReports().empty());
+}
