@@ -72,7 +72,7 @@ CommandResult Run(const std::string& command) {
 }  // namespace
 
 JournaldSession::JournaldSession() {
-  lock_fd_ = open(kLockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  lock_fd_ = open(kLockPath, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);  // flock needs no write access
   if (lock_fd_ < 0 || flock(lock_fd_, LOCK_EX) != 0) {
     problem_ = std::string("cannot lock ") + kLockPath + ": " + std::strerror(errno);
     return;
