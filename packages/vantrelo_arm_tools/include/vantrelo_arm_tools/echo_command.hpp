@@ -1,0 +1,30 @@
+// `armctl echo`: prints what the arm task center publishes (its heartbeat,
+// stop requests and exception reports), one time-stamped line per message.
+#ifndef VANTRELO_ARM_TOOLS__ECHO_COMMAND_HPP_
+#define VANTRELO_ARM_TOOLS__ECHO_COMMAND_HPP_
+
+#include <string>
+
+#include "vantrelo_arm_tools/subcommand.hpp"
+
+namespace vantrelo_arm_tools
+{
+
+class EchoCommand : public Subcommand
+{
+public:
+  explicit EchoCommand(CLI::App & armctl);
+
+  int run() override;
+
+private:
+  std::string status_topic_{"/vantrelo_arm/task_center_status"};
+  std::string stop_topic_{"/robot/stop_topic"};
+  std::string exception_topic_{"/exception_handle"};
+  bool no_status_{false};
+  double duration_seconds_{0.0};
+};
+
+}  // namespace vantrelo_arm_tools
+
+#endif  // VANTRELO_ARM_TOOLS__ECHO_COMMAND_HPP_

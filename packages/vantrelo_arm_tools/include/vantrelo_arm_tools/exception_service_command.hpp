@@ -1,0 +1,31 @@
+// `armctl exception-service`: stands in for the robot's exception handling,
+// answering every ExceptionHandleSrv request with a chosen verdict after a
+// chosen delay.
+#ifndef VANTRELO_ARM_TOOLS__EXCEPTION_SERVICE_COMMAND_HPP_
+#define VANTRELO_ARM_TOOLS__EXCEPTION_SERVICE_COMMAND_HPP_
+
+#include <cstddef>
+#include <string>
+
+#include "vantrelo_arm_tools/subcommand.hpp"
+
+namespace vantrelo_arm_tools
+{
+
+class ExceptionServiceCommand : public Subcommand
+{
+public:
+  explicit ExceptionServiceCommand(CLI::App & armctl);
+
+  int run() override;
+
+private:
+  std::string service_name_{"/exception_handle"};
+  bool answer_{true};
+  double delay_seconds_{0.0};
+  std::size_t count_{0};
+};
+
+}  // namespace vantrelo_arm_tools
+
+#endif  // VANTRELO_ARM_TOOLS__EXCEPTION_SERVICE_COMMAND_HPP_

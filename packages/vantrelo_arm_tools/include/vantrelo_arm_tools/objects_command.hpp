@@ -1,0 +1,38 @@
+// `armctl objects`: plays a detector, publishing one fixed ObjectList at a
+// steady rate, so that the arm's proximity stop can be exercised by hand.
+#ifndef VANTRELO_ARM_TOOLS__OBJECTS_COMMAND_HPP_
+#define VANTRELO_ARM_TOOLS__OBJECTS_COMMAND_HPP_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "vantrelo_protocol/msg/object_list.hpp"
+#include "vantrelo_arm_tools/subcommand.hpp"
+
+namespace vantrelo_arm_tools
+{
+
+class ObjectsCommand : public Subcommand
+{
+public:
+  explicit ObjectsCommand(CLI::App & armctl);
+
+  void prepare() override;
+  int run() override;
+
+private:
+  std::string topic_;
+  double rate_hz_{10.0};
+  std::vector<std::string> object_texts_;
+  std::string objects_text_;
+  double duration_seconds_{0.0};
+  std::size_t count_{0};
+  std::size_t wait_subscribers_{0};
+
+  vantrelo_protocol::msg::ObjectList message_;
+};
+
+}  // namespace vantrelo_arm_tools
+
+#endif  // VANTRELO_ARM_TOOLS__OBJECTS_COMMAND_HPP_

@@ -1,0 +1,106 @@
+// armctl: the operator's command line for the arm task center. ROS arguments
+// after --ros-args go to ROS; the rest is armctl's own command line.
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CLI/CLI.hpp"
+#include "rclcpp/rclcpp.hpp"
+
+#include "vantrelo_arm_tools/console_output.hpp"
+#include "vantrelo_arm_tools/echo_command.hpp"
+#include "vantrelo_arm_tools/exception_service_command.hpp"
+#include "vantrelo_arm_tools/exit_codes.hpp"
+#include "vantrelo_arm_tools/objects_command.hpp"
+#include "vantrelo_arm_tools/send_goal_command.hpp"
+#include "vantrelo_arm_tools/usage_error.hpp"
+
+namespace
+{
+
+using vantrelo_arm_tools::kExitFailed;
+using vantrelo_arm_tools::kExitOk;
+using vantrelo_arm_tools::kExitUsage;
+using vantrelo_arm_tools::print_diagnostic;
+
+int run_armctl(int argc, char ** argv)
+{
+  std::vector<std::string> arguments;
+  try {
+    arguments = rclcpp::remove_ros_arguments(argc, argv);
+  } catch (const std::exception & error) {
+    print_diagnostic(std::string("bad ROS arguments: ") + error.what());
+    return kExitUsage;
+  }
+
+  CLI::App armctl(
+    "The operator's tool for the arm task center: send a goal, play a detector, stand in for\n"
+    "the exception handling, watch what the arm publishes.",
+    "armctl");
+  armctl.require_subcommand(1);
+  armctl.footer(
+    "Exit codes: 0 ok; 1 a failed outcome (goal rejected, task failed, timeout, ROS error);\n"
+    "2 a wrong command line or goal file; 130 send-goal interrupted.\n"
+    "ROS arguments go after --ros-args, e.g. armctl echo --ros-args -r __ns:=/robot1");
+  vantrelo_arm_tools::SendGoalCommand send_goal(armctl);
+  vantrelo_arm_tools::ObjectsCommand objects(armctl);
+  vantrelo_arm_tools::ExceptionServiceCommand exception_service(armctl);
+  vantrelo_arm_tools::EchoCommand echo(armctl);
+  const std::vector<vantrelo_arm_tools::Subcommand *> subcommands{
+    &send_goal, &objects, &exception_service, &echo};
+
+  std::vector<const char *> own_argv;
+  for (const std::string & argument : arguments) {
+    own_argv.push_back(argument.c_str());
+  }
+  try {
+    armctl.parse(static_cast<int>(own_argv.size()), own_argv.data());
+  } catch (const CLI::ParseError & error) {
+    return armctl.exit(error) == 0 ? kExitOk : kExitUsage;
+  }
+
+  vantrelo_arm_tools::Subcommand * chosen = nullptr;
+  for (auto * subcommand : subcommands) {
+    if (subcommand->chosen()) {
+      chosen = subcommand;
+    }
+  }
+  if (chosen == nullptr) {
+    print_diagnostic("no subcommand given; see armctl --help");
+    return kExitUsage;
+  }
+  try {
+    chosen->prepare();
+  } catch (const vantrelo_arm_tools::UsageError & error) {
+    print_diagnostic(error.what());
+    return kExitUsage;
+  }
+
+  try {
+    rclcpp::init(argc, argv);
+  } catch (const std::exception & error) {
+    print_diagnostic(std::string("cannot start ROS: ") + error.what());
+    return kExitUsage;
+  }
+  int exit_code = kExitFailed;
+  try {
+    exit_code = chosen->run();
+  } catch (const std::invalid_argument & error) {
+    // The library's name checks: an action, topic or service name that is not valid.
+    print_diagnostic(error.what());
+    exit_code = kExitUsage;
+  } catch (const std::exception & error) {
+    print_diagnostic(error.what());
+    exit_code = kExitFailed;
+  }
+  rclcpp::shutdown();
+  return exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char ** argv)
+{
+  return run_armctl(argc, argv);
+}

@@ -1,0 +1,237 @@
+#include "vantrelo_arm_tools/goal_file.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "yaml-cpp/yaml.h"
+
+#include "vantrelo_arm_tools/usage_error.hpp"
+#include "vantrelo_arm_tools/value_parsing.hpp"
+
+namespace vantrelo_arm_tools
+{
+namespace
+{
+
+// Where a node came from, for error texts: "goal.yaml line 4: aim_trash_info.class_id".
+class Place
+{
+public:
+  Place(std::string source, std::string path)
+  : source_(std::move(source)), path_(std::move(path)) {}
+
+  Place child(const std::string & key) const
+  {
+    return Place(source_, path_.empty() ? key : path_ + "." + key);
+  }
+
+  Place element(std::size_t index) const
+  {
+    return Place(source_, path_ + "[" + std::to_string(index) + "]");
+  }
+
+  std::string describe(const YAML::Node & node) const
+  {
+    std::string text = source_;
+    const YAML::Mark mark = node.Mark();
+    if (mark.line >= 0) {
+      text += " line " + std::to_string(mark.line + 1);
+    }
+    return text + ": " + (path_.empty() ? std::string("top level") : path_);
+  }
+
+private:
+  std::string source_;
+  std::string path_;
+};
+
+std::string scalar_of(const YAML::Node & node, const Place & place)
+{
+  if (!node.IsScalar()) {
+    throw UsageError(place.describe(node) + ": expected a single value, got a list or a mapping");
+  }
+  return node.Scalar();
+}
+
+using KeyHandler = std::function<void (const YAML::Node &, const Place &)>;
+
+// Walks one mapping: every key must be one of `handlers` and appear once.
+void read_mapping(
+  const YAML::Node & node, const Place & place, const std::map<std::string, KeyHandler> & handlers)
+{
+  if (node.IsNull()) {
+    return;
+  }
+  if (!node.IsMap()) {
+    throw UsageError(place.describe(node) + ": expected a mapping of keys");
+  }
+  std::set<std::string> seen;
+  for (const auto & entry : node) {
+    const YAML::Node & key_node = entry.first;
+    if (!key_node.IsScalar()) {
+      throw UsageError(place.describe(key_node) + ": a key must be a plain name");
+    }
+    const std::string key = key_node.Scalar();
+    const auto handler = handlers.find(key);
+    if (handler == handlers.end()) {
+      std::string known;
+      for (const auto & [name, unused] : handlers) {
+        known += known.empty() ? name : ", " + name;
+      }
+      throw UsageError(
+              place.child(key).describe(key_node) + ": unknown key (expected one of " + known + ")");
+    }
+    if (!seen.insert(key).second) {
+      throw UsageError(place.child(key).describe(key_node) + ": key given twice");
+    }
+    handler->second(entry.second, place.child(key));
+  }
+}
+
+KeyHandler number_into(double & target)
+{
+  return [&target](const YAML::Node & node, const Place & place) {
+           target = parse_number(scalar_of(node, place), place.describe(node));
+         };
+}
+
+template<typename IntegerT>
+KeyHandler integer_into(IntegerT & target)
+{
+  return [&target](const YAML::Node & node, const Place & place) {
+           target = static_cast<IntegerT>(
+             parse_integer(
+               scalar_of(node, place), std::numeric_limits<IntegerT>::min(),
+               std::numeric_limits<IntegerT>::max(), place.describe(node)));
+         };
+}
+
+KeyHandler bool_into(bool & target)
+{
+  return [&target](const YAML::Node & node, const Place & place) {
+           target = parse_bool(scalar_of(node, place), place.describe(node));
+         };
+}
+
+// The short form of a pose or vector: a list of numbers, as on the command line.
+std::vector<double> numbers_of_list(
+  const YAML::Node & node, const Place & place, const std::vector<std::size_t> & counts,
+  const std::string & form)
+{
+  bool count_ok = false;
+  for (std::size_t count : counts) {
+    count_ok = count_ok || node.size() == count;
+  }
+  if (!count_ok) {
+    throw UsageError(
+            place.describe(node) + ": expected a list " + form + ", got " +
+            std::to_string(node.size()) + " numbers");
+  }
+  std::vector<double> numbers;
+  for (std::size_t i = 0; i < node.size(); ++i) {
+    const Place element = place.element(i);
+    numbers.push_back(parse_number(scalar_of(node[i], element), element.describe(node[i])));
+  }
+  return numbers;
+}
+
+KeyHandler pose_into(geometry_msgs::msg::Pose & pose)
+{
+  return [&pose](const YAML::Node & node, const Place & place) {
+           if (node.IsSequence()) {
+             pose = pose_from_numbers(numbers_of_list(node, place, {3, 7}, "[x, y, z(, qx, qy, qz, qw)]"));
+             return;
+           }
+           read_mapping(
+             node, place, {
+          {"position", [&pose](const YAML::Node & n, const Place & p) {
+              read_mapping(
+                n, p, {
+              {"x", number_into(pose.position.x)},
+              {"y", number_into(pose.position.y)},
+              {"z", number_into(pose.position.z)}});
+            }},
+          {"orientation", [&pose](const YAML::Node & n, const Place & p) {
+              read_mapping(
+                n, p, {
+              {"x", number_into(pose.orientation.x)},
+              {"y", number_into(pose.orientation.y)},
+              {"z", number_into(pose.orientation.z)},
+              {"w", number_into(pose.orientation.w)}});
+            }}});
+         };
+}
+
+KeyHandler vector3_into(geometry_msgs::msg::Vector3 & vector)
+{
+  return [&vector](const YAML::Node & node, const Place & place) {
+           if (node.IsSequence()) {
+             const std::vector<double> numbers = numbers_of_list(node, place, {3}, "[x, y, z]");
+             vector.x = numbers[0];
+             vector.y = numbers[1];
+             vector.z = numbers[2];
+             return;
+           }
+           read_mapping(
+             node, place, {
+          {"x", number_into(vector.x)},
+          {"y", number_into(vector.y)},
+          {"z", number_into(vector.z)}});
+         };
+}
+
+}  // namespace
+
+ArmTaskGoal goal_from_yaml(const std::string & yaml_text, const std::string & source)
+{
+  YAML::Node root;
+  try {
+    root = YAML::Load(yaml_text);
+  } catch (const YAML::Exception & error) {
+    throw UsageError(source + ": not valid YAML: " + error.what());
+  }
+
+  ArmTaskGoal goal;
+  auto & trash = goal.aim_trash_info;
+  read_mapping(
+    root, Place(source, ""), {
+      {"goal_seq", integer_into(goal.goal_seq)},
+      {"task_mode", integer_into(goal.task_mode)},
+      {"aim_trash_info", [&trash](const YAML::Node & node, const Place & place) {
+          read_mapping(
+            node, place, {
+            {"class_id", integer_into(trash.class_id)},
+            {"location", integer_into(trash.location)},
+            {"mainaxis_type", integer_into(trash.mainaxis_type)},
+            {"is_transparent", bool_into(trash.is_transparent)},
+            {"map_pose", pose_into(trash.map_pose)},
+            {"grab_pose", pose_into(trash.grab_pose)},
+            {"obb_pose", pose_into(trash.obb_pose)},
+            {"obb_size", vector3_into(trash.obb_size)}});
+        }}});
+  return goal;
+}
+
+ArmTaskGoal load_goal_file(const std::string & path)
+{
+  std::error_code ignored;
+  std::ifstream file(path);
+  if (!file || std::filesystem::is_directory(path, ignored)) {
+    throw UsageError("--file: cannot read goal file '" + path + "'");
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    throw UsageError("--file: error while reading goal file '" + path + "'");
+  }
+  return goal_from_yaml(text.str(), path);
+}
+
+}  // namespace vantrelo_arm_tools

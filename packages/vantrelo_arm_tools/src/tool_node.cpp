@@ -1,0 +1,13 @@
+#include "vantrelo_arm_tools/tool_node.hpp"
+
+#include <unistd.h>
+
+namespace vantrelo_arm_tools
+{
+
+rclcpp::Node::SharedPtr make_tool_node(const std::string & verb)
+{
+  return std::make_shared<rclcpp::Node>("armctl_" + verb + "_" + std::to_string(::getpid()));
+}
+
+}  // namespace vantrelo_arm_tools
