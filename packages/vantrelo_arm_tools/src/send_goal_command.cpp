@@ -255,10 +255,20 @@ int SendGoalCommand::run()
     if (before_cancel == WaitOutcome::kShutdown) {
       return interrupted("the result");
     }
+    std::shared_future<action_msgs::srv::CancelGoal::Response::SharedPtr> cancel_future;
+    double cancel_sent_after = 0.0;
     if (before_cancel == WaitOutcome::kReady) {
       print_line("result came before --cancel-after: no cancel request sent");
     } else if (!deadline || cancel_at < *deadline) {
-      auto cancel_future = client->async_cancel_goal(goal_handle);
+      try {
+        cancel_sent_after = seconds_since(accepted_at);
+        cancel_future = client->async_cancel_goal(goal_handle);
+      } catch (const rclcpp_action::exceptions::UnknownGoalHandleError &) {
+        // The result came in the moment between the wait and the request.
+        print_line("result came before --cancel-after: no cancel request sent");
+      }
+    }
+    if (cancel_future.valid()) {
       switch (wait_for_future(cancel_future, deadline)) {
         case WaitOutcome::kShutdown:
           return interrupted("the cancel response");
@@ -272,7 +282,7 @@ int SendGoalCommand::run()
         cancel_response->return_code == action_msgs::srv::CancelGoal::Response::ERROR_NONE &&
         !cancel_response->goals_canceling.empty();
       print_line(
-        "cancel request after " + seconds_text(seconds_since(accepted_at)) + " s: " +
+        "cancel request sent " + seconds_text(cancel_sent_after) + " s after acceptance: " +
         (cancel_accepted ? "accepted" : "rejected") + " (return_code=" +
         std::to_string(cancel_response->return_code) + ", goals_canceling=" +
         std::to_string(cancel_response->goals_canceling.size()) + ")");
