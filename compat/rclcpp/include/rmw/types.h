@@ -77,6 +77,24 @@ typedef struct rmw_request_id_s
   int64_t sequence_number;
 } rmw_request_id_t;
 
+typedef struct rmw_gid_s
+{
+  const char * implementation_identifier;
+  uint8_t data[RMW_GID_STORAGE_SIZE];
+} rmw_gid_t;
+
+typedef int64_t rmw_time_point_value_t;
+
+typedef struct rmw_message_info_s
+{
+  rmw_time_point_value_t source_timestamp;
+  rmw_time_point_value_t received_timestamp;
+  uint64_t publication_sequence_number;
+  uint64_t reception_sequence_number;
+  rmw_gid_t publisher_gid;
+  bool from_intra_process;
+} rmw_message_info_t;
+
 #ifdef __cplusplus
 }
 #endif

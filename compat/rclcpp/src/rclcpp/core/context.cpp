@@ -1,0 +1,230 @@
+// Context: init parses the command line and checks the environment; the DDS
+// participant is made with the first node; shutdown wakes every executor and
+// every sleep_for on the context.
+#include "rclcpp/context.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+
+#include "rcutils/error_handling.h"
+#include "rcutils/logging.h"
+
+#include "rclcpp/arguments/arguments.hpp"
+#include "rclcpp/contexts/default_context.hpp"
+#include "rclcpp/core/context_access.hpp"
+#include "rclcpp/dds/domain.hpp"
+#include "rclcpp/exceptions.hpp"
+
+namespace rclcpp
+{
+
+struct Context::Impl
+{
+  mutable std::mutex mutex;
+  std::atomic<bool> valid{false};
+  InitOptions init_options;
+  std::string shutdown_reason;
+  detail::Arguments global_arguments;
+  uint32_t domain_id = 0;
+  std::shared_ptr<dds::Participant> participant;
+  std::vector<OnShutdownCallback> on_shutdown_callbacks;
+  std::vector<std::weak_ptr<detail::Waker>> wakers;
+
+  std::mutex sleep_mutex;
+  std::condition_variable sleep_cv;
+  uint64_t sleep_interrupts = 0;
+};
+
+namespace
+{
+
+std::mutex registry_mutex;
+std::vector<std::weak_ptr<Context>> & registry()
+{
+  static std::vector<std::weak_ptr<Context>> contexts;
+  return contexts;
+}
+
+}  // namespace
+
+Context::Context()
+: impl_(std::make_unique<Impl>())
+{
+}
+
+Context::~Context()
+{
+  shutdown("context destroyed");
+}
+
+void Context::init(int argc, char const * const * argv, const rclcpp::InitOptions & init_options)
+{
+  std::unique_lock<std::mutex> lock(impl_->mutex);
+  if (impl_->valid) {
+    throw ContextAlreadyInitialized();
+  }
+  detail::Arguments arguments = detail::parse_arguments(argc, argv, "failed to initialize rcl");
+  detail::throw_if_unknown_ros_arguments(arguments);
+  try {
+    impl_->domain_id = dds::domain_id_from_environment();
+  } catch (const std::runtime_error & e) {
+    throw std::runtime_error(std::string("failed to initialize rcl: ") + e.what());
+  }
+  if (init_options.auto_initialize_logging()) {
+    rcutils_logging_initialize();
+    if (arguments.default_log_level) {
+      rcutils_logging_set_default_logger_level(*arguments.default_log_level);
+    }
+    for (const auto & level : arguments.logger_levels) {
+      rcutils_logging_set_logger_level(level.logger_name.c_str(), level.severity);
+    }
+  }
+  impl_->global_arguments = std::move(arguments);
+  impl_->init_options = init_options;
+  impl_->shutdown_reason.clear();
+  impl_->valid = true;
+  lock.unlock();
+
+  std::lock_guard<std::mutex> registry_lock(registry_mutex);
+  auto & contexts = registry();
+  contexts.erase(
+    std::remove_if(contexts.begin(), contexts.end(), [this](const std::weak_ptr<Context> & weak) {
+      auto context = weak.lock();
+      return !context || context.get() == this;
+    }),
+    contexts.end());
+  if (auto self = weak_from_this().lock()) {
+    contexts.push_back(self);
+  }
+}
+
+bool Context::is_valid() const {return impl_->valid.load();}
+
+const rclcpp::InitOptions & Context::get_init_options() const {return impl_->init_options;}
+
+std::string Context::shutdown_reason() const
+{
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->shutdown_reason;
+}
+
+bool Context::shutdown(const std::string & reason)
+{
+  std::vector<OnShutdownCallback> callbacks;
+  std::vector<std::weak_ptr<detail::Waker>> wakers;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (!impl_->valid) {
+      return false;
+    }
+    impl_->valid = false;
+    impl_->shutdown_reason = reason;
+    callbacks = impl_->on_shutdown_callbacks;
+    wakers = impl_->wakers;
+    // Entities keep the participant alive as long as they need it.
+    impl_->participant.reset();
+  }
+  for (auto & callback : callbacks) {
+    callback();
+  }
+  for (auto & weak : wakers) {
+    if (auto waker = weak.lock()) {
+      waker->wake_all();
+    }
+  }
+  interrupt_all_sleep_for();
+  return true;
+}
+
+Context::OnShutdownCallback Context::on_shutdown(OnShutdownCallback callback)
+{
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->on_shutdown_callbacks.push_back(callback);
+  return callback;
+}
+
+bool Context::sleep_for(const std::chrono::nanoseconds & nanoseconds)
+{
+  std::unique_lock<std::mutex> lock(impl_->sleep_mutex);
+  const uint64_t interrupts = impl_->sleep_interrupts;
+  const auto deadline = std::chrono::steady_clock::now() + nanoseconds;
+  impl_->sleep_cv.wait_until(lock, deadline, [this, interrupts] {
+      return impl_->sleep_interrupts != interrupts || !is_valid();
+    });
+  return is_valid() && impl_->sleep_interrupts == interrupts;
+}
+
+void Context::interrupt_all_sleep_for()
+{
+  {
+    std::lock_guard<std::mutex> lock(impl_->sleep_mutex);
+    ++impl_->sleep_interrupts;
+  }
+  impl_->sleep_cv.notify_all();
+}
+
+std::vector<Context::SharedPtr> get_contexts()
+{
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  std::vector<Context::SharedPtr> out;
+  for (auto & weak : registry()) {
+    if (auto context = weak.lock()) {
+      out.push_back(context);
+    }
+  }
+  return out;
+}
+
+namespace detail
+{
+
+std::shared_ptr<dds::Participant> ContextAccess::participant(Context & context)
+{
+  std::lock_guard<std::mutex> lock(context.impl_->mutex);
+  if (!context.impl_->valid) {
+    RCUTILS_SET_ERROR_MSG(
+      "the given context is not valid, either rcl_init() was not called or rcl_shutdown() was called.");
+    exceptions::throw_from_rcl_error(RCL_RET_NOT_INIT, "failed to initialize rcl node");
+  }
+  if (!context.impl_->participant) {
+    const std::string enclave = context.impl_->global_arguments.enclave.value_or("/");
+    context.impl_->participant =
+      std::make_shared<dds::Participant>(context.impl_->domain_id, enclave);
+  }
+  return context.impl_->participant;
+}
+
+Arguments ContextAccess::global_arguments(const Context & context)
+{
+  std::lock_guard<std::mutex> lock(context.impl_->mutex);
+  return context.impl_->global_arguments;
+}
+
+void ContextAccess::add_waker(Context & context, const std::weak_ptr<Waker> & waker)
+{
+  std::lock_guard<std::mutex> lock(context.impl_->mutex);
+  auto & wakers = context.impl_->wakers;
+  wakers.erase(
+    std::remove_if(wakers.begin(), wakers.end(), [](const std::weak_ptr<Waker> & w) {return w.expired();}),
+    wakers.end());
+  wakers.push_back(waker);
+}
+
+}  // namespace detail
+
+namespace contexts
+{
+
+DefaultContext::DefaultContext() = default;
+
+DefaultContext::SharedPtr get_global_default_context()
+{
+  static DefaultContext::SharedPtr default_context = DefaultContext::make_shared();
+  return default_context;
+}
+
+}  // namespace contexts
+}  // namespace rclcpp

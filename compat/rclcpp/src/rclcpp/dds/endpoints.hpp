@@ -1,0 +1,85 @@
+// DDS readers and writers for ROS endpoints: name mangling, type names, the QoS
+// mapping of rmw_cyclonedds, and RAII wrappers that own the DDS entities.
+#ifndef RCLCPP__DDS__ENDPOINTS_HPP_
+#define RCLCPP__DDS__ENDPOINTS_HPP_
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dds/dds.h"
+#include "rmw/types.h"
+#include "rosidl_typesupport_introspection_cpp/message_introspection.hpp"
+
+namespace rclcpp::dds
+{
+
+std::string topic_dds_name(const std::string & fully_qualified_name, bool avoid_ros_namespace_conventions);
+std::string request_dds_name(const std::string & fully_qualified_name, bool avoid_ros_namespace_conventions);
+std::string reply_dds_name(const std::string & fully_qualified_name, bool avoid_ros_namespace_conventions);
+
+// `pkg::msg::dds_::Type_` from the introspection namespace and name.
+std::string dds_type_name(const rosidl_typesupport_introspection_cpp::MessageMembers * members);
+
+// "clientid=…;" / "serviceid=…;" in rmw_cyclonedds' spelling of the 16-byte id.
+std::string endpoint_id_user_data(const std::string & key, const std::array<uint8_t, 16> & id);
+// The value of `key` in a "k=v;k=v;" user data string, or "" when absent.
+std::string user_data_value(const std::string & user_data, const std::string & key);
+
+struct EndpointOptions
+{
+  rmw_qos_profile_t qos;
+  std::string user_data;
+  bool ignore_local = false;
+};
+
+class Writer
+{
+public:
+  Writer(dds_entity_t participant, const std::string & topic, const std::string & type_name,
+    const EndpointOptions & options);
+  ~Writer();
+  Writer(const Writer &) = delete;
+  Writer & operator=(const Writer &) = delete;
+
+  // Thread-safe; returns the DDS return code.
+  dds_return_t write(const std::vector<unsigned char> & sample);
+  dds_entity_t handle() const {return writer_;}
+  dds_instance_handle_t instance_handle() const {return instance_handle_;}
+  size_t matched_count() const;
+
+private:
+  dds_entity_t topic_;
+  dds_entity_t writer_;
+  dds_instance_handle_t instance_handle_;
+};
+
+class Reader
+{
+public:
+  // `on_data` runs on a Cyclone thread whenever data arrives: keep it short
+  // and never call into the user's code from it.
+  Reader(dds_entity_t participant, const std::string & topic, const std::string & type_name,
+    const EndpointOptions & options, std::function<void()> on_data);
+  ~Reader();
+  Reader(const Reader &) = delete;
+  Reader & operator=(const Reader &) = delete;
+
+  // Takes one valid sample; false when there is none.
+  bool take(std::vector<unsigned char> & sample, dds_sample_info_t & info);
+  dds_entity_t handle() const {return reader_;}
+  size_t matched_count() const;
+
+private:
+  static void on_data_available(dds_entity_t reader, void * arg);
+  std::function<void()> on_data_;
+  dds_entity_t topic_;
+  dds_entity_t reader_;
+};
+
+}  // namespace rclcpp::dds
+
+#endif  // RCLCPP__DDS__ENDPOINTS_HPP_

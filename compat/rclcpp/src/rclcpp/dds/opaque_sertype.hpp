@@ -1,0 +1,31 @@
+// A Cyclone DDS sertype whose samples are CDR bytes our own serializer wrote:
+// Cyclone only carries them, so one sertype serves every ROS type.
+#ifndef RCLCPP__DDS__OPAQUE_SERTYPE_HPP_
+#define RCLCPP__DDS__OPAQUE_SERTYPE_HPP_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "dds/dds.h"
+
+namespace rclcpp::dds
+{
+
+// What dds_write takes for this sertype: a complete serialized sample.
+struct OutgoingSample
+{
+  const unsigned char * data;
+  size_t size;
+};
+
+// A new keyless, XCDR1-only sertype named `type_name`; ownership passes to
+// dds_create_topic_sertype.
+struct ddsi_sertype * create_opaque_sertype(const std::string & type_name);
+
+// The bytes (encapsulation header included) of a serdata of this sertype.
+const std::vector<unsigned char> & opaque_serdata_bytes(const struct ddsi_serdata * serdata);
+
+}  // namespace rclcpp::dds
+
+#endif  // RCLCPP__DDS__OPAQUE_SERTYPE_HPP_
