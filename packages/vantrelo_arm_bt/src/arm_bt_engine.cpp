@@ -2,6 +2,7 @@
 // sees the node types of all configured plug-ins.
 #include "vantrelo_arm_bt/arm_bt_engine.hpp"
 
+#include <filesystem>
 #include <utility>
 
 #include <behaviortree_cpp/exceptions.h>
@@ -17,7 +18,7 @@ ArmBTEngine::ArmBTEngine(const std::vector<std::string>& plugin_lib_names) {
     try {
       factory_.registerFromPlugin(path);
     } catch (const std::exception& e) {
-      throw BT::RuntimeError(std::string("Behaviour-tree plug-in library [") + name + "] at " + path +
+      throw BT::RuntimeError(DescribePluginLibrary(name, path) +
                              " cannot register its node types: " + e.what());
     }
   }
@@ -27,14 +28,24 @@ ArmBTEngine::~ArmBTEngine() = default;
 
 BT::Tree ArmBTEngine::CreateTreeFromFile(const std::string& file_path,
                                          BT::Blackboard::Ptr blackboard) {
-  // The library's messages name the element at fault but not always the file;
-  // the caller logs only the message, so it gets the file too, in the same type.
+  // The caller logs only the message, so it has to name the file; library
+  // versions differ in whether theirs do. The error keeps its library type.
+  const std::string file_name = std::filesystem::path(file_path).filename().string();
+  const auto named = [&](const std::exception& e) {
+    return std::string(e.what()).find(file_name) != std::string::npos;
+  };
   const std::string where = "Behaviour tree file [" + file_path + "]: ";
   try {
     return factory_.createTreeFromFile(file_path, std::move(blackboard));
   } catch (const BT::LogicError& e) {
+    if (named(e)) {
+      throw;
+    }
     throw BT::LogicError(where + e.what());
   } catch (const BT::RuntimeError& e) {
+    if (named(e)) {
+      throw;
+    }
     throw BT::RuntimeError(where + e.what());
   }
 }

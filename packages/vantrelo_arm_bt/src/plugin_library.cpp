@@ -79,6 +79,14 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
+std::string DescribePluginLibrary(const std::string& name, const std::string& path) {
+  std::string text = "Behaviour-tree plug-in library [" + name + "]";
+  if (path != name) {
+    text += " (" + path + ")";
+  }
+  return text;
+}
+
 std::string LocatePluginLibrary(const std::string& name) {
   if (name.empty()) {
     throw BT::RuntimeError(std::string("Behaviour-tree plug-in library name is empty"));
@@ -110,13 +118,12 @@ void OpenPluginLibrary(const std::string& name, const std::string& path) {
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = ::dlerror();
-    throw BT::RuntimeError(std::string("Behaviour-tree plug-in library [") + name +
-                           "] cannot be loaded from " + path + ": " +
+    throw BT::RuntimeError(DescribePluginLibrary(name, path) + " cannot be loaded: " +
                            (reason != nullptr ? reason : "unknown loader error"));
   }
   if (::dlsym(handle, kRegisterSymbol) == nullptr) {
     ::dlclose(handle);
-    throw BT::RuntimeError(std::string("Behaviour-tree plug-in library [") + name + "] at " + path +
+    throw BT::RuntimeError(DescribePluginLibrary(name, path) +
                            " is not a plug-in: it has no symbol [" + kRegisterSymbol +
                            "] (built without BT_REGISTER_NODES or without -DBT_PLUGIN_EXPORT?)");
   }

@@ -12,6 +12,9 @@ namespace vantrelo_arm::bt {
 // Raises BT::RuntimeError listing the directories searched when there is none.
 std::string LocatePluginLibrary(const std::string& name);
 
+// "Behaviour-tree plug-in library [name]", with the file when it differs from the name.
+std::string DescribePluginLibrary(const std::string& name, const std::string& path);
+
 // Opens the library at `path` and checks that it is a plug-in (it has the
 // registration entry point), raising BT::RuntimeError with the loader's reason
 // otherwise. The library stays loaded for the process's life: tree nodes built

@@ -13,8 +13,7 @@ BT::PortsList SimulatedArmAction::MotionPorts(int default_duration_ms) {
   return {
       BT::InputPort<int32_t>("duration_ms", default_duration_ms,
                              "time the simulated motion takes, in milliseconds"),
-      BT::InputPort<bool>("stop", "{env_detect_stop_}",
-                          "true while the arm has to hold still (an object is too close)"),
+      BT::InputPort<bool>("stop", "true while the arm has to hold still; remap to {env_detect_stop_}"),
       BT::OutputPort<int32_t>("status_code", "the status code of a failure"),
   };
 }
@@ -55,10 +54,10 @@ void SimulatedArmAction::onHalted() {
 BT::NodeStatus SimulatedArmAction::Follow(SimulatedMotion::Step step) {
   switch (step) {
     case SimulatedMotion::Step::kHoldStarted:
-      LOG_WARN("[{}] holding still: env_detect_stop_ is set", name());
+      LOG_WARN("[{}] holding still until the stop request clears", name());
       return BT::NodeStatus::RUNNING;
     case SimulatedMotion::Step::kResumed:
-      LOG_INFO("[{}] resuming: env_detect_stop_ has cleared", name());
+      LOG_INFO("[{}] stop request cleared, resuming the motion", name());
       return BT::NodeStatus::RUNNING;
     case SimulatedMotion::Step::kHolding:
     case SimulatedMotion::Step::kMoving:

@@ -18,8 +18,8 @@ class SimulatedArmAction : public BT::StatefulActionNode {
 
  protected:
   // The ports every moving node has: "duration_ms" (how long the motion takes),
-  // "stop" (the stop flag, {env_detect_stop_} unless remapped) and the output
-  // "status_code" (written on failure).
+  // "stop" (the stop flag, {env_detect_stop_} in the arm's trees) and the output
+  // "status_code" (written on failure, {status_code} in the arm's trees).
   static BT::PortsList MotionPorts(int default_duration_ms);
 
   // Checks the node's own inputs and logs what it is about to do. RUNNING starts
