@@ -1,0 +1,24 @@
+// AlwaysFailure: an action that fails at once.
+#pragma once
+
+#include "behaviortree_cpp/action_node.h"
+
+namespace BT
+{
+
+class AlwaysFailureNode : public SyncActionNode
+{
+public:
+  AlwaysFailureNode(const std::string& name) : SyncActionNode(name, {})
+  {
+    setRegistrationID("AlwaysFailure");
+  }
+
+private:
+  virtual BT::NodeStatus tick() override
+  {
+    return NodeStatus::FAILURE;
+  }
+};
+
+}  // namespace BT

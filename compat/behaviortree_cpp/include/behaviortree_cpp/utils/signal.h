@@ -1,0 +1,63 @@
+// A minimal observer list: subscribers stay registered for as long as they
+// hold the returned handle.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace BT
+{
+
+template <typename... CallableArgs>
+class Signal
+{
+public:
+  using CallableFunction = std::function<void(CallableArgs...)>;
+  using Subscriber = std::shared_ptr<CallableFunction>;
+
+  void notify(CallableArgs... args)
+  {
+    std::vector<Subscriber> alive;
+    {
+      std::scoped_lock lock(mutex_);
+      for(size_t i = 0; i < subscribers_.size();)
+      {
+        if(auto sub = subscribers_[i].lock())
+        {
+          alive.push_back(std::move(sub));
+          ++i;
+        }
+        else
+        {
+          subscribers_[i] = subscribers_.back();
+          subscribers_.pop_back();
+        }
+      }
+    }
+    for(const auto& sub : alive)
+    {
+      (*sub)(args...);
+    }
+  }
+
+  void subscribe(const Subscriber& sub)
+  {
+    std::scoped_lock lock(mutex_);
+    subscribers_.emplace_back(sub);
+  }
+
+  Subscriber subscribe(CallableFunction func)
+  {
+    Subscriber sub = std::make_shared<CallableFunction>(std::move(func));
+    subscribe(sub);
+    return sub;
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<CallableFunction>> subscribers_;
+};
+
+}  // namespace BT

@@ -1,0 +1,387 @@
+#include "behaviortree_cpp/loggers/groot2_publisher.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <random>
+#include <thread>
+#include <unordered_map>
+#include <zmq.hpp>
+#include <zmq_addon.hpp>
+
+#include "behaviortree_cpp/xml_parsing.h"
+#include "msgpack_writer.h"
+
+namespace BT
+{
+
+namespace
+{
+
+constexpr uint8_t kProtocolID = 2;
+// protocol (1 byte), request type (1 byte), unique id (4 bytes)
+constexpr size_t kRequestHeaderSize = 6;
+constexpr int kReceiveTimeoutMs = 100;
+constexpr int kSendTimeoutMs = 1000;
+
+enum RequestType : uint8_t
+{
+  FULLTREE = 'T',
+  STATUS = 'S',
+  BLACKBOARD = 'B',
+  HOOK_INSERT = 'I',
+  HOOK_REMOVE = 'R',
+  BREAKPOINT_UNLOCK = 'U',
+  HOOKS_DUMP = 'D',
+  REMOVE_ALL_HOOKS = 'A',
+  DISABLE_ALL_HOOKS = 'X',
+  TOGGLE_RECORDING = 'r',
+  GET_TRANSITIONS = 't',
+};
+
+// Groot2 shows strings and numbers; other types are sent as null.
+void writeAny(MsgpackWriter& writer, const Any& any)
+{
+  if(any.empty())
+  {
+    writer.nil();
+  }
+  else if(any.isString())
+  {
+    writer.string(*any.castPtr<std::string>());
+  }
+  else if(any.isType<int64_t>())
+  {
+    writer.integer(*any.castPtr<int64_t>());
+  }
+  else if(any.isType<uint64_t>())
+  {
+    writer.unsignedInteger(*any.castPtr<uint64_t>());
+  }
+  else if(any.isType<double>())
+  {
+    writer.floating(*any.castPtr<double>());
+  }
+  else
+  {
+    writer.nil();
+  }
+}
+
+void writeBlackboard(MsgpackWriter& writer, Blackboard& blackboard)
+{
+  std::vector<std::string> keys;
+  for(const auto& key : blackboard.getKeys())
+  {
+    keys.emplace_back(key);
+  }
+  std::sort(keys.begin(), keys.end());
+  writer.mapHeader(static_cast<uint32_t>(keys.size()));
+  for(const auto& key : keys)
+  {
+    writer.string(key);
+    if(auto any_ref = blackboard.getAnyLocked(key))
+    {
+      writeAny(writer, *any_ref.get());
+    }
+    else
+    {
+      writer.nil();
+    }
+  }
+}
+
+}  // namespace
+
+std::mutex Groot2Publisher::used_ports_mutex;
+std::set<unsigned> Groot2Publisher::used_ports;
+
+struct Groot2Publisher::PImpl
+{
+  PImpl() : server(context, ZMQ_REP), publisher(context, ZMQ_PUB) {}
+
+  unsigned server_port = 0;
+  std::string tree_xml;
+  std::array<char, 16> tree_uuid{};
+
+  std::mutex status_mutex;
+  // 3 bytes per node, in tree order: uint16 UID (host order), uint8 status.
+  std::string status_buffer;
+  std::unordered_map<uint16_t, size_t> status_offset;
+
+  std::map<std::string, std::weak_ptr<Tree::Subtree>> subtrees;
+
+  std::atomic_bool active_server{ false };
+  std::thread server_thread;
+
+  zmq::context_t context;
+  zmq::socket_t server;
+  zmq::socket_t publisher;
+};
+
+Groot2Publisher::Groot2Publisher(const BT::Tree& tree, unsigned server_port)
+  : StatusChangeLogger(), _p(new PImpl())
+{
+  {
+    std::scoped_lock lk(used_ports_mutex);
+    if(used_ports.count(server_port) != 0 || used_ports.count(server_port + 1) != 0)
+    {
+      throw LogicError("Another instance of Groot2Publisher is using port ",
+                       std::to_string(server_port));
+    }
+    used_ports.insert(server_port);
+    used_ports.insert(server_port + 1);
+  }
+  _p->server_port = server_port;
+
+  try
+  {
+    _p->tree_xml = WriteTreeToXML(tree, true, true);
+
+    tree.applyVisitor([this](const TreeNode* node) {
+      const uint16_t uid = node->UID();
+      _p->status_offset[uid] = _p->status_buffer.size();
+      char bytes[3];
+      std::memcpy(bytes, &uid, sizeof(uid));
+      bytes[2] = static_cast<char>(node->status());
+      _p->status_buffer.append(bytes, sizeof(bytes));
+    });
+
+    for(const auto& subtree : tree.subtrees)
+    {
+      _p->subtrees.insert({ subtree->instance_name, subtree });
+    }
+    if(!tree.subtrees.empty())
+    {
+      // The main tree's path is empty; Groot2 may also name it by its ID.
+      _p->subtrees.insert({ tree.subtrees.front()->tree_ID, tree.subtrees.front() });
+    }
+
+    std::random_device rd;
+    std::mt19937 gen(rd());
+    std::uniform_int_distribution<int> dist(0, 255);
+    for(auto& byte : _p->tree_uuid)
+    {
+      byte = static_cast<char>(dist(gen));
+    }
+
+    const std::string server_address = "tcp://*:" + std::to_string(server_port);
+    const std::string publisher_address = "tcp://*:" + std::to_string(server_port + 1);
+    _p->server.set(zmq::sockopt::linger, 0);
+    _p->publisher.set(zmq::sockopt::linger, 0);
+    _p->server.set(zmq::sockopt::rcvtimeo, kReceiveTimeoutMs);
+    _p->server.set(zmq::sockopt::sndtimeo, kSendTimeoutMs);
+    _p->publisher.set(zmq::sockopt::sndtimeo, kSendTimeoutMs);
+    try
+    {
+      _p->server.bind(server_address);
+      _p->publisher.bind(publisher_address);
+    }
+    catch(const zmq::error_t& err)
+    {
+      throw LogicError("Groot2Publisher: cannot bind the ports ", std::to_string(server_port),
+                       " and ", std::to_string(server_port + 1), ": ", err.what());
+    }
+  }
+  catch(...)
+  {
+    std::scoped_lock lk(used_ports_mutex);
+    used_ports.erase(server_port);
+    used_ports.erase(server_port + 1);
+    throw;
+  }
+
+  if(TreeNode* root = tree.rootNode())
+  {
+    subscribeToTreeChanges(root);
+  }
+
+  _p->active_server = true;
+  _p->server_thread = std::thread(&Groot2Publisher::serverLoop, this);
+}
+
+Groot2Publisher::~Groot2Publisher()
+{
+  // No callback may run into a half-destroyed publisher.
+  setEnabled(false);
+  _p->active_server = false;
+  if(_p->server_thread.joinable())
+  {
+    _p->server_thread.join();
+  }
+  _p->server.close();
+  _p->publisher.close();
+  flush();
+  std::scoped_lock lk(used_ports_mutex);
+  used_ports.erase(_p->server_port);
+  used_ports.erase(_p->server_port + 1);
+}
+
+void Groot2Publisher::callback(Duration, const TreeNode& node, NodeStatus prev_status,
+                               NodeStatus status)
+{
+  std::scoped_lock lk(_p->status_mutex);
+  auto it = _p->status_offset.find(node.UID());
+  if(it == _p->status_offset.end())
+  {
+    return;
+  }
+  // A node back in IDLE is shown with the status it finished with.
+  const int value = (status == NodeStatus::IDLE) ? 10 + static_cast<int>(prev_status) :
+                                                   static_cast<int>(status);
+  _p->status_buffer[it->second + 2] = static_cast<char>(value);
+}
+
+void Groot2Publisher::flush()
+{
+  // Nothing is buffered: every request is answered from the current state.
+}
+
+void Groot2Publisher::serverLoop()
+{
+  auto& socket = _p->server;
+
+  auto send_error_reply = [&socket](const std::string& text) {
+    zmq::multipart_t error_msg;
+    error_msg.addstr("error");
+    error_msg.addstr(text);
+    error_msg.send(socket);
+  };
+
+  while(_p->active_server)
+  {
+    try
+    {
+      zmq::multipart_t request;
+      if(!request.recv(socket))
+      {
+        continue;
+      }
+      if(request.empty())
+      {
+        send_error_reply("empty request");
+        continue;
+      }
+
+      const std::string header = request[0].to_string();
+      if(header.size() != kRequestHeaderSize)
+      {
+        send_error_reply("wrong request header");
+        continue;
+      }
+      const auto protocol = static_cast<uint8_t>(header[0]);
+      const auto type = static_cast<uint8_t>(header[1]);
+      if(protocol != kProtocolID)
+      {
+        send_error_reply("wrong protocol");
+        continue;
+      }
+
+      std::string reply_header = header;
+      reply_header.append(_p->tree_uuid.data(), _p->tree_uuid.size());
+
+      zmq::multipart_t reply;
+      reply.addstr(reply_header);
+
+      switch(type)
+      {
+        case FULLTREE:
+          reply.addstr(_p->tree_xml);
+          break;
+        case STATUS: {
+          std::scoped_lock lk(_p->status_mutex);
+          reply.addstr(_p->status_buffer);
+        }
+        break;
+        case BLACKBOARD: {
+          if(request.size() != 2)
+          {
+            send_error_reply("the blackboard request needs the names of the blackboards");
+            continue;
+          }
+          const std::string names = request[1].to_string();
+          std::vector<std::pair<std::string, std::shared_ptr<Tree::Subtree>>> found;
+          for(const auto& name : splitString(names, ';'))
+          {
+            auto it = _p->subtrees.find(std::string(name));
+            if(it == _p->subtrees.end())
+            {
+              continue;
+            }
+            if(auto subtree = it->second.lock())
+            {
+              found.emplace_back(std::string(name), subtree);
+            }
+          }
+          MsgpackWriter writer;
+          writer.mapHeader(static_cast<uint32_t>(found.size()));
+          for(const auto& [name, subtree] : found)
+          {
+            writer.string(name);
+            writeBlackboard(writer, *subtree->blackboard);
+          }
+          reply.addstr(writer.buffer());
+        }
+        break;
+        case HOOKS_DUMP:
+          // No hooks are ever installed.
+          reply.addstr("[]");
+          break;
+        case REMOVE_ALL_HOOKS:
+        case DISABLE_ALL_HOOKS:
+          break;
+        case HOOK_INSERT:
+        case HOOK_REMOVE:
+        case BREAKPOINT_UNLOCK:
+        case TOGGLE_RECORDING:
+        case GET_TRANSITIONS:
+          send_error_reply("hooks, breakpoints and recording are not supported");
+          continue;
+        default:
+          send_error_reply("Request not recognized");
+          continue;
+      }
+      reply.send(socket);
+    }
+    catch(const zmq::error_t& err)
+    {
+      if(err.num() == ETERM)
+      {
+        return;
+      }
+      if(err.num() == EFSM)
+      {
+        // A reply that could not be sent leaves a REP socket unable to
+        // receive: start over with a fresh socket, Groot2 asks again.
+        resetServerSocket();
+      }
+    }
+  }
+}
+
+void Groot2Publisher::resetServerSocket()
+{
+  _p->server.close();
+  _p->server = zmq::socket_t(_p->context, ZMQ_REP);
+  _p->server.set(zmq::sockopt::linger, 0);
+  _p->server.set(zmq::sockopt::rcvtimeo, kReceiveTimeoutMs);
+  _p->server.set(zmq::sockopt::sndtimeo, kSendTimeoutMs);
+  const std::string server_address = "tcp://*:" + std::to_string(_p->server_port);
+  // The port was ours a moment ago; retry until it can be bound again.
+  while(_p->active_server)
+  {
+    try
+    {
+      _p->server.bind(server_address);
+      return;
+    }
+    catch(const zmq::error_t&)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kReceiveTimeoutMs));
+    }
+  }
+}
+
+}  // namespace BT
