@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rcutils/error_handling.h"
 #include "rcutils/logging.h"
 
 #include "rclcpp/arguments/arguments.hpp"
@@ -408,4 +409,27 @@ TEST_F(ParameterFile, MalformedFilesFailNamingFileAndProblem)
         "'. Error: "));
     EXPECT_TRUE(contains(error, c.problem));
   }
+}
+
+TEST(RclErrors, ThrowFromRclErrorReadsAndClearsTheThreadsErrorState)
+{
+  rcutils_reset_error();
+  RCUTILS_SET_ERROR_MSG("something broke");
+  try {
+    rclcpp::exceptions::throw_from_rcl_error(RCL_RET_INVALID_ARGUMENT, "could not create client");
+    FAIL() << "no exception";
+  } catch (const rclcpp::exceptions::RCLInvalidArgument & error) {
+    EXPECT_TRUE(starts_with(error.what(), "could not create client: something broke, at "));
+    EXPECT_EQ(error.message, "something broke");
+  }
+  EXPECT_FALSE(rcutils_error_is_set());
+
+  RCUTILS_SET_ERROR_MSG("plain");
+  try {
+    rclcpp::exceptions::throw_from_rcl_error(RCL_RET_ERROR);
+    FAIL() << "no exception";
+  } catch (const rclcpp::exceptions::RCLError & error) {
+    EXPECT_TRUE(starts_with(error.what(), "plain, at "));
+  }
+  EXPECT_THROW(rclcpp::exceptions::throw_from_rcl_error(RCL_RET_OK), std::invalid_argument);
 }
