@@ -153,11 +153,8 @@ TEST_F(CleanTrashTree, ObservePoseTheArmCannotTakeFailsWithTheJointSetCode) {
 TEST_F(CleanTrashTree, TaskHoldsWhileAnObjectIsTooCloseAndThenCompletes) {
   Seed(Goal{});
   testing::internal::CaptureStdout();
+  // The first tick starts the move to the observe pose; then an object comes close.
   NodeStatus status = tree_.tickOnce();
-  for (int i = 0; i < 10 && status == NodeStatus::RUNNING; ++i) {
-    tree_.sleep(10ms);
-    status = tree_.tickOnce();
-  }
   blackboard_->set<bool>("env_detect_stop_", true);
   // Held for longer than any single motion of the tree takes.
   for (int i = 0; i < 80 && status == NodeStatus::RUNNING; ++i) {

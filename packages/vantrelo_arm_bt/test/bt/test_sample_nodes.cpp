@@ -92,9 +92,9 @@ TEST_F(SampleNodes, MotionHoldsStillWhileStopIsSetAndResumesWhenItClears) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(tree.tickOnce(), NodeStatus::RUNNING);
   blackboard_->set<bool>("env_detect_stop_", true);
-  // Held for more than twice the motion's whole duration: it must not finish.
+  // Each look comes later than the whole motion would take: it must not finish.
   for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(60ms);
+    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(tree.tickOnce(), NodeStatus::RUNNING);
   }
   blackboard_->set<bool>("env_detect_stop_", false);
