@@ -198,13 +198,23 @@ TEST(CommandLine, OnlyArgumentsInsideRosArgsSectionsAreRosArguments)
   const Arguments arguments = parse(
     {"-p", "outside:=1", "--ros-args", "-p", "a:=1", "--", "user_arg", "--ros-args",
       "-r", "__node:=renamed", "--ros-args", "--log-level", "debug"});
-  EXPECT_EQ(arguments.unparsed_args, (std::vector<std::string>{"prog", "-p", "outside:=1", "user_arg"}));
+  EXPECT_EQ(
+    arguments.unparsed_args, (std::vector<std::string>{"prog", "-p", "outside:=1", "user_arg"}));
   ASSERT_EQ(arguments.parameter_overrides.nodes().size(), 1u);
   EXPECT_EQ(arguments.parameter_overrides.nodes()[0].parameters.size(), 1u);
   ASSERT_EQ(arguments.remap_rules.size(), 1u);
   EXPECT_EQ(arguments.remap_rules[0].type, rclcpp::detail::kNodeNameRemap);
   EXPECT_EQ(arguments.remap_rules[0].replacement, "renamed");
   EXPECT_EQ(arguments.default_log_level, RCUTILS_LOG_SEVERITY_DEBUG);
+}
+
+TEST(CommandLine, BareRemapRuleOutsideRosArgsStillRemapsAsInHumble)
+{
+  const Arguments arguments = parse({"chatter:=other", "not_a_rule", "a:=1"});
+  ASSERT_EQ(arguments.remap_rules.size(), 1u);
+  EXPECT_EQ(arguments.remap_rules[0].match, "chatter");
+  EXPECT_EQ(arguments.remap_rules[0].replacement, "other");
+  EXPECT_EQ(arguments.unparsed_args, (std::vector<std::string>{"prog", "not_a_rule", "a:=1"}));
 }
 
 TEST(CommandLine, RemoveRosArgumentsKeepsProgramAndUserArguments)

@@ -334,7 +334,15 @@ parse_arguments(const std::vector<std::string> & args, const std::string & error
     if (!in_ros_args) {
       if (arg == "--ros-args") {
         in_ros_args = true;
-      } else {
+        continue;
+      }
+      // rcl still takes a bare "from:=to" outside --ros-args as a remap rule, with a warning.
+      try {
+        arguments.remap_rules.push_back(parse_remap_rule(arg));
+        RCUTILS_LOG_WARN_NAMED(
+          "rcl", "Found remap rule '%s'. This syntax is deprecated. Use '--ros-args --remap %s' "
+          "instead.", arg.c_str(), arg.c_str());
+      } catch (const ArgumentError &) {
         arguments.unparsed_args.push_back(arg);
       }
       continue;

@@ -54,7 +54,8 @@ struct Arguments
   bool log_stdout_disabled = false;
   bool log_rosout_disabled = false;
   bool log_ext_lib_disabled = false;
-  /// Arguments outside every --ros-args section, in order (argv[0] included).
+  /// Arguments outside every --ros-args section, in order (argv[0] included), except bare
+  /// "from:=to" remap rules, which rcl still honours there (deprecated form).
   std::vector<std::string> unparsed_args;
   /// Flags inside a --ros-args section that are no ROS option.
   std::vector<std::string> unparsed_ros_args;
