@@ -271,7 +271,8 @@ TEST(CommandLine, BadArgumentsFailWithRclMessages)
   };
   const std::vector<Case> cases = {
     {{"--ros-args", "-p"},
-      "failed to initialize rcl: Couldn't parse trailing -p flag. No parameter override rule found."},
+      "failed to initialize rcl: Couldn't parse trailing -p flag. No parameter override rule "
+      "found."},
     {{"--ros-args", "-p", "x"},
       "failed to initialize rcl: Couldn't parse parameter override rule: '-p x'. Error: "},
     {{"--ros-args", "--param", "x:="},
@@ -289,7 +290,8 @@ TEST(CommandLine, BadArgumentsFailWithRclMessages)
       "failed to initialize rcl: Couldn't parse remap rule: '-r /a/*:=b'. Error: "
       "Wildcard '*' is not implemented"},
     {{"--ros-args", "--params-file"},
-      "failed to initialize rcl: Couldn't parse trailing --params-file flag. No file path provided."},
+      "failed to initialize rcl: Couldn't parse trailing --params-file flag. No file path "
+      "provided."},
     {{"--ros-args", "--params-file", "/nonexistent/params.yaml"},
       "failed to initialize rcl: Couldn't parse params file: '--params-file "
       "/nonexistent/params.yaml'. Error: Error opening YAML file, at ./src/rclcpp/arguments/"},

@@ -125,7 +125,8 @@ TEST(NameExpansion, UnknownSubstitutionAndInvalidNodeNames)
 TEST(NodeIdentity, NamespaceIsMadeAbsoluteAndNamesAreValidated)
 {
   const Arguments none;
-  EXPECT_EQ(rclcpp::detail::resolve_node_identity("n", "", none, nullptr).fully_qualified_name, "/n");
+  EXPECT_EQ(
+    rclcpp::detail::resolve_node_identity("n", "", none, nullptr).fully_qualified_name, "/n");
   EXPECT_EQ(
     rclcpp::detail::resolve_node_identity("n", "arm", none, nullptr).fully_qualified_name,
     "/arm/n");

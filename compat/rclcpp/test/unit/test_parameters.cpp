@@ -53,8 +53,10 @@ TEST(ParameterValue, CppTypesMapToParameterTypesWithoutCoercion)
   EXPECT_EQ(rclcpp::ParameterValue(3).get_type(), rclcpp::PARAMETER_INTEGER);
   EXPECT_EQ(rclcpp::ParameterValue(3.0f).get_type(), rclcpp::PARAMETER_DOUBLE);
   EXPECT_EQ(rclcpp::ParameterValue("x").get_type(), rclcpp::PARAMETER_STRING);
-  EXPECT_EQ(rclcpp::ParameterValue(std::vector<int>{1}).get_type(), rclcpp::PARAMETER_INTEGER_ARRAY);
-  EXPECT_EQ(rclcpp::ParameterValue(std::vector<float>{1}).get_type(), rclcpp::PARAMETER_DOUBLE_ARRAY);
+  EXPECT_EQ(
+    rclcpp::ParameterValue(std::vector<int>{1}).get_type(), rclcpp::PARAMETER_INTEGER_ARRAY);
+  EXPECT_EQ(
+    rclcpp::ParameterValue(std::vector<float>{1}).get_type(), rclcpp::PARAMETER_DOUBLE_ARRAY);
   EXPECT_EQ(rclcpp::ParameterValue().get_type(), rclcpp::PARAMETER_NOT_SET);
 
   const rclcpp::ParameterValue integer(int64_t{1});

@@ -68,10 +68,11 @@ TEST(Time, ArithmeticWithDurationsAndItsLimits)
 TEST(Duration, ConversionsAndScaling)
 {
   EXPECT_EQ(rclcpp::Duration::from_seconds(1.25).nanoseconds(), 1250000000LL);
-  EXPECT_EQ(rclcpp::Duration(std::chrono::seconds(2)).to_chrono<std::chrono::milliseconds>().count(),
-    2000);
+  EXPECT_EQ(
+    rclcpp::Duration(std::chrono::seconds(2)).to_chrono<std::chrono::milliseconds>().count(), 2000);
   EXPECT_EQ((rclcpp::Duration(1, 0) * 0.5).nanoseconds(), 500000000LL);
-  EXPECT_THROW(rclcpp::Duration(1, 0) * std::numeric_limits<double>::infinity(), std::runtime_error);
+  EXPECT_THROW(
+    rclcpp::Duration(1, 0) * std::numeric_limits<double>::infinity(), std::runtime_error);
 
   const builtin_interfaces::msg::Duration negative =
     rclcpp::Duration::from_nanoseconds(-250000000LL);

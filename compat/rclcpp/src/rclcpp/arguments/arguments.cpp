@@ -372,7 +372,9 @@ parse_arguments(const std::vector<std::string> & args, const std::string & error
       ++i;
     } else if (arg == "-r" || arg == "--remap") {
       if (!has_value) {
-        fail(error_prefix, "Couldn't parse trailing " + arg + " flag. No remap rule found.", __LINE__);
+        fail(
+          error_prefix, "Couldn't parse trailing " + arg + " flag. No remap rule found.",
+          __LINE__);
       }
       try {
         arguments.remap_rules.push_back(parse_remap_rule(value));

@@ -106,13 +106,16 @@ resolve_node_identity(
   check_namespace(absolute_namespace);
 
   NodeIdentity node{node_name, absolute_namespace, ""};
-  if (const RemapRule * rule = first_node_rule(local_args, global_args, kNodeNameRemap, node_name)) {
-    node.name = rule->replacement;
+  const RemapRule * name_rule = first_node_rule(local_args, global_args, kNodeNameRemap, node_name);
+  if (name_rule) {
+    node.name = name_rule->replacement;
     check_node_name(node.name);
   }
   // rcl looks the namespace rule up with the node's new name.
-  if (const RemapRule * rule = first_node_rule(local_args, global_args, kNamespaceRemap, node.name)) {
-    node.namespace_ = rule->replacement;
+  const RemapRule * namespace_rule =
+    first_node_rule(local_args, global_args, kNamespaceRemap, node.name);
+  if (namespace_rule) {
+    node.namespace_ = namespace_rule->replacement;
     check_namespace(node.namespace_);
   }
   node.fully_qualified_name = node.namespace_ == "/" ? "/" + node.name :

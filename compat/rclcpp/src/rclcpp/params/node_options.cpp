@@ -156,9 +156,9 @@ NodeOptions::automatically_declare_parameters_from_overrides() const
 }
 
 NodeOptions &
-NodeOptions::automatically_declare_parameters_from_overrides(bool automatically_declare_parameters_from_overrides)
+NodeOptions::automatically_declare_parameters_from_overrides(bool automatically_declare)
 {
-  automatically_declare_parameters_from_overrides_ = automatically_declare_parameters_from_overrides;
+  automatically_declare_parameters_from_overrides_ = automatically_declare;
   return *this;
 }
 
