@@ -39,47 +39,46 @@ void TreeNode::setStatus(NodeStatus new_status)
                        "]: you are not allowed to set manually the status to IDLE. "
                        "If you are sure, use resetStatus().");
   }
-  NodeStatus prev_status;
-  {
-    std::scoped_lock lock(state_mutex_);
-    prev_status = status_;
-    status_ = new_status;
-  }
+  const NodeStatus prev_status = status_.exchange(new_status);
   if(prev_status != new_status)
   {
-    state_condition_variable_.notify_all();
-    state_change_signal_.notify(std::chrono::high_resolution_clock::now(), *this, prev_status,
-                                new_status);
+    statusChanged(prev_status, new_status);
   }
 }
 
 void TreeNode::resetStatus()
 {
-  NodeStatus prev_status;
-  {
-    std::scoped_lock lock(state_mutex_);
-    prev_status = status_;
-    status_ = NodeStatus::IDLE;
-  }
+  const NodeStatus prev_status = status_.exchange(NodeStatus::IDLE);
   if(prev_status != NodeStatus::IDLE)
   {
-    state_condition_variable_.notify_all();
+    statusChanged(prev_status, NodeStatus::IDLE);
+  }
+}
+
+void TreeNode::statusChanged(NodeStatus prev_status, NodeStatus new_status)
+{
+  {
+    // A waiter has either seen the new status or is already waiting.
+    std::scoped_lock lock(state_mutex_);
+  }
+  state_condition_variable_.notify_all();
+  if(state_change_signal_.hasSubscribers())
+  {
     state_change_signal_.notify(std::chrono::high_resolution_clock::now(), *this, prev_status,
-                                NodeStatus::IDLE);
+                                new_status);
   }
 }
 
 NodeStatus TreeNode::status() const
 {
-  std::scoped_lock lock(state_mutex_);
-  return status_;
+  return status_.load();
 }
 
 NodeStatus TreeNode::waitValidStatus()
 {
   std::unique_lock<std::mutex> lock(state_mutex_);
-  state_condition_variable_.wait(lock, [this] { return status_ != NodeStatus::IDLE; });
-  return status_;
+  state_condition_variable_.wait(lock, [this] { return status_.load() != NodeStatus::IDLE; });
+  return status_.load();
 }
 
 const std::string& TreeNode::name() const

@@ -1,7 +1,9 @@
 // The Groot2 server answers a ZeroMQ client as Groot2 talks to it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <zmq.hpp>
 #include <zmq_addon.hpp>
 
@@ -141,6 +143,33 @@ TEST_F(Groot2PublisherTest, AnswersTreeStatusAndBlackboardRequests)
   ASSERT_EQ(hook_reply.size(), 2u);
   EXPECT_EQ(hook_reply[0], "error");
   EXPECT_EQ(client.request({ Groot2Client::header('T') }).size(), 2u);
+}
+
+TEST_F(Groot2PublisherTest, ServesRequestsWhileTheTreeTicksAndOthersWrite)
+{
+  BT::Groot2Publisher publisher(tree_, kPort);
+  std::atomic_bool stop{ false };
+  std::thread ticker([&] {
+    while(!stop)
+    {
+      (void)tree_.tickOnce();
+    }
+  });
+  std::thread writer([&] {
+    for(int i = 0; !stop; i++)
+    {
+      bb_->set("answer", i);
+    }
+  });
+  Groot2Client client(kPort);
+  for(int i = 0; i < 50; i++)
+  {
+    EXPECT_EQ(client.request({ Groot2Client::header('S') })[1].size(), 3 * nodeCount());
+    EXPECT_EQ(client.request({ Groot2Client::header('B'), "MainTree;sub" }).size(), 2u);
+  }
+  stop = true;
+  ticker.join();
+  writer.join();
 }
 
 TEST_F(Groot2PublisherTest, WrongHeaderGetsAnErrorReply)

@@ -3,6 +3,7 @@
 // through the port remapping written in the XML.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -176,6 +177,8 @@ protected:
   void setStatus(NodeStatus new_status);
 
 private:
+  void statusChanged(NodeStatus prev_status, NodeStatus new_status);
+
   template <typename T>
   static T parseString(const std::string& str)
   {
@@ -195,7 +198,9 @@ private:
 
   mutable std::mutex state_mutex_;
   std::condition_variable state_condition_variable_;
-  NodeStatus status_ = NodeStatus::IDLE;
+  // Read without the lock by every parent on every tick; the lock only pairs
+  // the condition variable with waitValidStatus.
+  std::atomic<NodeStatus> status_{ NodeStatus::IDLE };
   StatusChangeSignal state_change_signal_;
   std::shared_ptr<WakeUpSignal> wake_up_;
 };

@@ -2,6 +2,7 @@
 // hold the returned handle.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,11 @@ public:
     std::vector<Subscriber> alive;
     {
       std::scoped_lock lock(mutex_);
+      if(subscribers_.empty())
+      {
+        return;
+      }
+      alive.reserve(subscribers_.size());
       for(size_t i = 0; i < subscribers_.size();)
       {
         if(auto sub = subscribers_[i].lock())
@@ -35,6 +41,7 @@ public:
           subscribers_.pop_back();
         }
       }
+      subscribed_ = !subscribers_.empty();
     }
     for(const auto& sub : alive)
     {
@@ -46,6 +53,13 @@ public:
   {
     std::scoped_lock lock(mutex_);
     subscribers_.emplace_back(sub);
+    subscribed_ = true;
+  }
+
+  // Lets the caller skip preparing the arguments of a notify nobody hears.
+  bool hasSubscribers() const
+  {
+    return subscribed_.load(std::memory_order_relaxed);
   }
 
   Subscriber subscribe(CallableFunction func)
@@ -58,6 +72,7 @@ public:
 private:
   std::mutex mutex_;
   std::vector<std::weak_ptr<CallableFunction>> subscribers_;
+  std::atomic_bool subscribed_{ false };
 };
 
 }  // namespace BT
