@@ -38,11 +38,12 @@ int run_armctl(int argc, char ** argv)
     "The operator's tool for the arm task center: send a goal, play a detector, stand in for\n"
     "the exception handling, watch what the arm publishes.",
     "armctl");
-  armctl.require_subcommand(1);
+  // No require_subcommand(): CLI11 would then answer a mistyped verb with
+  // "A subcommand is required" instead of naming the word it did not know.
   armctl.footer(
     "Exit codes: 0 ok; 1 a failed outcome (goal rejected, task failed, timeout, ROS error);\n"
     "2 a wrong command line or goal file; 130 send-goal interrupted.\n"
-    "ROS arguments go after --ros-args, e.g. armctl echo --ros-args -r __ns:=/robot1");
+    "ROS arguments go after --ros-args, e.g. armctl echo --ros-args -r __ns:=/robot1\n");
   vantrelo_arm_tools::SendGoalCommand send_goal(armctl);
   vantrelo_arm_tools::ObjectsCommand objects(armctl);
   vantrelo_arm_tools::ExceptionServiceCommand exception_service(armctl);
@@ -67,7 +68,8 @@ int run_armctl(int argc, char ** argv)
     }
   }
   if (chosen == nullptr) {
-    print_diagnostic("no subcommand given; see armctl --help");
+    print_diagnostic(
+      "a subcommand is required: send-goal, objects, exception-service or echo (see armctl --help)");
     return kExitUsage;
   }
   try {

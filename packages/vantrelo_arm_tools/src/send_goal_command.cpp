@@ -100,6 +100,100 @@ private:
   std::shared_future<GoalHandle::WrappedResult> future_{promise_.get_future().share()};
 };
 
+// The waits of one goal exchange, all bounded by the same --timeout deadline.
+class ReplyWait
+{
+public:
+  ReplyWait(const BackgroundSpin & spin, SteadyTime sent_at, double timeout_seconds)
+  : spin_(spin), timeout_seconds_(timeout_seconds)
+  {
+    if (timeout_seconds > 0.0) {
+      deadline_ = sent_at + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        Seconds(timeout_seconds));
+    }
+  }
+
+  // Waits for `future` (named `what` in messages): nothing when it came, else
+  // the exit code to leave with.
+  template<typename FutureT>
+  std::optional<int> await(const FutureT & future, const std::string & what) const
+  {
+    return outcome_code(wait_for_future(future, deadline_), what);
+  }
+
+  // As await, but also stops at `until` (when that comes before the deadline)
+  // without that being a failure; `came` tells whether the future came.
+  template<typename FutureT>
+  std::optional<int> await_until(
+    const FutureT & future, SteadyTime until, const std::string & what, bool & came) const
+  {
+    const bool deadline_first = deadline_ && *deadline_ <= until;
+    const WaitOutcome outcome = wait_for_future(future, deadline_first ? *deadline_ : until);
+    came = outcome == WaitOutcome::kReady;
+    if (outcome == WaitOutcome::kTimedOut && !deadline_first) {
+      return std::nullopt;
+    }
+    return outcome_code(outcome, what);
+  }
+
+private:
+  std::optional<int> outcome_code(WaitOutcome outcome, const std::string & what) const
+  {
+    switch (outcome) {
+      case WaitOutcome::kReady:
+        return std::nullopt;
+      case WaitOutcome::kShutdown:
+        print_diagnostic("interrupted while waiting for the " + what);
+        return spin_.failed() ? kExitFailed : kExitInterrupted;
+      case WaitOutcome::kTimedOut:
+        break;
+    }
+    print_diagnostic("no " + what + " within --timeout " + seconds_text(timeout_seconds_) + " s");
+    return kExitFailed;
+  }
+
+  const BackgroundSpin & spin_;
+  double timeout_seconds_;
+  std::optional<SteadyTime> deadline_;
+};
+
+// Sends one cancel request at `cancel_at` unless the result came first, and
+// prints the server's answer; nothing, or the exit code to leave with.
+std::optional<int> cancel_when_due(
+  const ReplyWait & replies, rclcpp_action::Client<ArmTaskDecision> & client,
+  const GoalHandle::SharedPtr & goal_handle,
+  const std::shared_future<GoalHandle::WrappedResult> & result_future, SteadyTime cancel_at)
+{
+  bool result_came = false;
+  if (const auto failed = replies.await_until(result_future, cancel_at, "result", result_came)) {
+    return failed;
+  }
+  std::shared_future<action_msgs::srv::CancelGoal::Response::SharedPtr> cancel_future;
+  if (!result_came) {
+    try {
+      cancel_future = client.async_cancel_goal(goal_handle);
+    } catch (const rclcpp_action::exceptions::UnknownGoalHandleError &) {
+      // The result came in the moment between the wait and the request.
+    }
+  }
+  if (!cancel_future.valid()) {
+    print_line("result came before --cancel-after: no cancel request sent");
+    return std::nullopt;
+  }
+  if (const auto failed = replies.await(cancel_future, "cancel response")) {
+    return failed;
+  }
+  const auto response = cancel_future.get();
+  const bool accepted =
+    response->return_code == action_msgs::srv::CancelGoal::Response::ERROR_NONE &&
+    !response->goals_canceling.empty();
+  print_line(
+    std::string("cancel request: ") + (accepted ? "accepted" : "rejected") + " (return_code=" +
+    std::to_string(response->return_code) + ", goals_canceling=" +
+    std::to_string(response->goals_canceling.size()) + ")");
+  return std::nullopt;
+}
+
 }  // namespace
 
 SendGoalCommand::SendGoalCommand(CLI::App & armctl)
@@ -213,28 +307,10 @@ int SendGoalCommand::run()
 
   print_line("sending goal: " + goal_text(goal_));
   const SteadyTime sent_at = std::chrono::steady_clock::now();
-  std::optional<SteadyTime> deadline;
-  if (timeout_seconds_ > 0.0) {
-    deadline = sent_at + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      Seconds(timeout_seconds_));
-  }
-  const auto interrupted = [&spin](const std::string & what) {
-      print_diagnostic("interrupted while waiting for " + what);
-      return spin.failed() ? kExitFailed : kExitInterrupted;
-    };
-  const auto timed_out = [this](const std::string & what) {
-      print_diagnostic("no " + what + " within --timeout " + seconds_text(timeout_seconds_) + " s");
-      return kExitFailed;
-    };
-
+  const ReplyWait replies(spin, sent_at, timeout_seconds_);
   auto goal_handle_future = client->async_send_goal(goal_, options);
-  switch (wait_for_future(goal_handle_future, deadline)) {
-    case WaitOutcome::kShutdown:
-      return interrupted("the goal response");
-    case WaitOutcome::kTimedOut:
-      return timed_out("goal response");
-    case WaitOutcome::kReady:
-      break;
+  if (const auto failed = replies.await(goal_handle_future, "goal response")) {
+    return *failed;
   }
   const GoalHandle::SharedPtr goal_handle = goal_handle_future.get();
   if (!goal_handle) {
@@ -246,69 +322,28 @@ int SendGoalCommand::run()
 
   auto result_future = result_slot->future();
   if (cancel_after_option_->count() > 0) {
-    SteadyTime cancel_at = accepted_at + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      Seconds(cancel_after_seconds_));
-    if (deadline && *deadline < cancel_at) {
-      cancel_at = *deadline;
-    }
-    const WaitOutcome before_cancel = wait_for_future(result_future, cancel_at);
-    if (before_cancel == WaitOutcome::kShutdown) {
-      return interrupted("the result");
-    }
-    std::shared_future<action_msgs::srv::CancelGoal::Response::SharedPtr> cancel_future;
-    double cancel_sent_after = 0.0;
-    if (before_cancel == WaitOutcome::kReady) {
-      print_line("result came before --cancel-after: no cancel request sent");
-    } else if (!deadline || cancel_at < *deadline) {
-      try {
-        cancel_sent_after = seconds_since(accepted_at);
-        cancel_future = client->async_cancel_goal(goal_handle);
-      } catch (const rclcpp_action::exceptions::UnknownGoalHandleError &) {
-        // The result came in the moment between the wait and the request.
-        print_line("result came before --cancel-after: no cancel request sent");
-      }
-    }
-    if (cancel_future.valid()) {
-      switch (wait_for_future(cancel_future, deadline)) {
-        case WaitOutcome::kShutdown:
-          return interrupted("the cancel response");
-        case WaitOutcome::kTimedOut:
-          return timed_out("cancel response");
-        case WaitOutcome::kReady:
-          break;
-      }
-      const auto cancel_response = cancel_future.get();
-      const bool cancel_accepted =
-        cancel_response->return_code == action_msgs::srv::CancelGoal::Response::ERROR_NONE &&
-        !cancel_response->goals_canceling.empty();
-      print_line(
-        "cancel request sent " + seconds_text(cancel_sent_after) + " s after acceptance: " +
-        (cancel_accepted ? "accepted" : "rejected") + " (return_code=" +
-        std::to_string(cancel_response->return_code) + ", goals_canceling=" +
-        std::to_string(cancel_response->goals_canceling.size()) + ")");
+    const SteadyTime cancel_at = accepted_at +
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(cancel_after_seconds_));
+    if (const auto failed = cancel_when_due(replies, *client, goal_handle, result_future, cancel_at)) {
+      return *failed;
     }
   }
 
-  switch (wait_for_future(result_future, deadline)) {
-    case WaitOutcome::kShutdown:
-      return interrupted("the result");
-    case WaitOutcome::kTimedOut:
-      return timed_out("result");
-    case WaitOutcome::kReady:
-      break;
+  if (const auto failed = replies.await(result_future, "result")) {
+    return *failed;
   }
   const GoalHandle::WrappedResult wrapped = result_future.get();
-  const double taken = seconds_since(sent_at);
+  const std::string taken = "time taken: " + seconds_text(seconds_since(sent_at)) + " s";
   if (!wrapped.result) {
     print_line(std::string("result: status=") + result_code_text(wrapped.code) + " (no result message)");
-    print_line("time taken: " + seconds_text(taken) + " s");
+    print_line(taken);
     return kExitFailed;
   }
   print_line(
     std::string("result: status=") + result_code_text(wrapped.code) + " success=" +
     (wrapped.result->success ? "true" : "false") + " status_code=" +
     std::to_string(wrapped.result->status_code) + " message=\"" + wrapped.result->message + "\"");
-  print_line("time taken: " + seconds_text(taken) + " s");
+  print_line(taken);
   const bool task_succeeded =
     wrapped.code == rclcpp_action::ResultCode::SUCCEEDED && wrapped.result->success;
   return task_succeeded ? kExitOk : kExitFailed;

@@ -120,8 +120,9 @@ TEST_F(ExceptionServiceTest, ADelayedRequestDoesNotHoldUpTheNext)
   auto second = send(2);
   ASSERT_EQ(second.wait_for(30s), std::future_status::ready);
   ASSERT_EQ(first.wait_for(30s), std::future_status::ready);
+  const double both_answered_after = std::chrono::duration<double>(Clock::now() - sent_at).count();
   // Served one after the other, the second answer would come 3 s after the first request.
-  EXPECT_LT(Clock::now() - sent_at, 2.9s);
+  EXPECT_LT(both_answered_after, 2.9);
   EXPECT_TRUE(first.get()->ret);
   EXPECT_TRUE(second.get()->ret);
   EXPECT_EQ(armctl.wait_for_exit(30s), 0) << armctl.error_text();

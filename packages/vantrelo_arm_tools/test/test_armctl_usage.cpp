@@ -72,8 +72,8 @@ TEST(ArmctlUsage, WrongInputExitsTwoNamingWhatWasWrong)
     std::string expected_in_stderr;
   };
   const std::vector<Case> cases = {
-    {{}, "A subcommand is required"},
-    {{"fly"}, "fly"},
+    {{}, "a subcommand is required: send-goal, objects, exception-service or echo"},
+    {{"fly"}, "The following argument was not expected: fly"},
     {{"send-goal", "--bogus"}, "--bogus"},
     {{"send-goal", "--class-id", "300"}, "--class-id"},
     {{"send-goal", "--task-mode", "x"}, "--task-mode"},
