@@ -1,0 +1,45 @@
+// One benchmark session: a throw-away installation with the one-action test
+// tree, the task-center node started on it as a child process, and the ROS
+// peer that plays the rest of the robot.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+
+#include "support/child_process.hpp"
+#include "support/ros_peer.hpp"
+#include "support/task_center_setup.hpp"
+
+namespace task_center_bench {
+
+class BenchSession {
+ public:
+  BenchSession();
+  ~BenchSession();
+  BenchSession(const BenchSession&) = delete;
+  BenchSession& operator=(const BenchSession&) = delete;
+
+  // Starts the node and returns once it has loaded its tree and its action
+  // server is visible; throws std::runtime_error (with the node's stderr) if not.
+  void StartNode();
+  // SIGINT, then waits for the exit; a non-zero exit is reported on stderr.
+  void StopNode();
+
+  pid_t node_pid() const { return node_pid_; }
+  test_support::RosPeer& peer() { return peer_; }
+  test_support::ChildProcess& node() { return *node_; }
+
+ private:
+  test_support::TaskCenterSetup setup_;
+  test_support::RosPeer peer_;
+  std::unique_ptr<test_support::ChildProcess> node_;
+  pid_t node_pid_ = -1;
+};
+
+// Value of `--name N` on the command line, or `fallback`; throws
+// std::invalid_argument for a value that is no positive integer.
+int PositiveIntOption(int argc, char** argv, const char* name, int fallback);
+
+}  // namespace task_center_bench

@@ -1,0 +1,111 @@
+#include "process_usage.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace task_center_bench {
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    throw std::runtime_error("cannot read " + path);
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Fields of /proc/<pid>/stat after the command name, which is in parentheses
+// and may itself hold spaces: element 0 is field 3 (state).
+std::vector<std::string> StatFieldsAfterName(const std::string& path) {
+  const std::string text = ReadFile(path);
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) {
+    throw std::runtime_error("no command name in " + path + ": '" + text + "'");
+  }
+  std::istringstream rest(text.substr(close + 1));
+  std::vector<std::string> fields;
+  std::string field;
+  while (rest >> field) {
+    fields.push_back(field);
+  }
+  return fields;
+}
+
+}  // namespace
+
+ProcessSample SampleProcess(pid_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  ProcessSample sample;
+  sample.at = std::chrono::steady_clock::now();
+
+  const auto fields = StatFieldsAfterName(dir + "/stat");
+  // utime is field 14, stime 15, num_threads 20 (proc(5)).
+  if (fields.size() < 18) {
+    throw std::runtime_error(dir + "/stat has " + std::to_string(fields.size() + 2) +
+                             " fields, expected at least 20");
+  }
+  const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
+  sample.cpu_seconds =
+      static_cast<double>(std::stoull(fields[11]) + std::stoull(fields[12])) / ticks_per_second;
+  sample.threads = std::stol(fields[17]);
+
+  std::istringstream status(ReadFile(dir + "/status"));
+  std::string line;
+  bool found = false;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      sample.rss_kib = std::stol(line.substr(6));
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    throw std::runtime_error("no VmRSS line in " + dir + "/status");
+  }
+  return sample;
+}
+
+pid_t FindChildRunning(const std::string& program) {
+  namespace fs = std::filesystem;
+  const pid_t self = getpid();
+  const fs::path wanted = fs::weakly_canonical(program);
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    try {
+      // Field 4 (ppid) is element 1 after the command name.
+      const auto fields = StatFieldsAfterName(entry.path().string() + "/stat");
+      if (fields.size() < 2 || std::stol(fields[1]) != self) {
+        continue;
+      }
+      std::error_code error;
+      const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+      if (!error && fs::weakly_canonical(exe) == wanted) {
+        return static_cast<pid_t>(std::stol(name));
+      }
+    } catch (const std::exception&) {
+      // The process ended while we looked at it: not ours to measure.
+    }
+  }
+  throw std::runtime_error("no child process of " + std::to_string(self) + " runs " + program);
+}
+
+double CpuPercent(const ProcessSample& first, const ProcessSample& last) {
+  const double wall = std::chrono::duration<double>(last.at - first.at).count();
+  if (wall <= 0.0) {
+    throw std::invalid_argument("CPU samples are not in time order");
+  }
+  return 100.0 * (last.cpu_seconds - first.cpu_seconds) / wall;
+}
+
+}  // namespace task_center_bench

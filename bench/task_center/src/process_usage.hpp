@@ -1,0 +1,30 @@
+// What a running process costs, read from /proc: CPU time spent so far,
+// resident memory and thread count, so a bench can difference two samples.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+namespace task_center_bench {
+
+struct ProcessSample {
+  std::chrono::steady_clock::time_point at;
+  double cpu_seconds = 0.0;  // utime + stime
+  long rss_kib = 0;          // VmRSS
+  long threads = 0;
+};
+
+// Throws std::runtime_error naming the file when the process is gone or the
+// file cannot be parsed.
+ProcessSample SampleProcess(pid_t pid);
+
+// The process id of this process's child that runs `program` (the path it
+// was started with); throws when there is none.
+pid_t FindChildRunning(const std::string& program);
+
+// CPU use between two samples in percent of one core.
+double CpuPercent(const ProcessSample& first, const ProcessSample& last);
+
+}  // namespace task_center_bench
