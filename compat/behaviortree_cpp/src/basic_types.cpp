@@ -7,20 +7,18 @@ namespace BT
 
 std::vector<StringView> splitString(const StringView& strToSplit, char delimeter)
 {
+  // "a;;b" has an empty part in the middle; a trailing delimiter adds none.
   std::vector<StringView> parts;
-  size_t start = 0;
-  while(start <= strToSplit.size())
+  size_t pos = 0;
+  while(pos < strToSplit.size())
   {
-    size_t end = strToSplit.find(delimeter, start);
+    size_t end = strToSplit.find(delimeter, pos);
     if(end == StringView::npos)
     {
       end = strToSplit.size();
     }
-    if(end > start)
-    {
-      parts.push_back(strToSplit.substr(start, end - start));
-    }
-    start = end + 1;
+    parts.push_back(strToSplit.substr(pos, end - pos));
+    pos = end + 1;
   }
   return parts;
 }

@@ -54,8 +54,18 @@ BehaviorTreeFactory::BehaviorTreeFactory() : _p(new PImpl)
 
 BehaviorTreeFactory::~BehaviorTreeFactory() = default;
 
-BehaviorTreeFactory::BehaviorTreeFactory(BehaviorTreeFactory&& other) noexcept = default;
-BehaviorTreeFactory& BehaviorTreeFactory::operator=(BehaviorTreeFactory&& other) noexcept = default;
+BehaviorTreeFactory::BehaviorTreeFactory(BehaviorTreeFactory&& other) noexcept
+  : _p(std::move(other._p))
+{
+  _p->parser->setFactory(*this);
+}
+
+BehaviorTreeFactory& BehaviorTreeFactory::operator=(BehaviorTreeFactory&& other) noexcept
+{
+  _p = std::move(other._p);
+  _p->parser->setFactory(*this);
+  return *this;
+}
 
 bool BehaviorTreeFactory::unregisterBuilder(const std::string& ID)
 {

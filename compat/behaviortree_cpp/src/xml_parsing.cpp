@@ -79,6 +79,11 @@ struct XMLParser::PImpl
 XMLParser::XMLParser(const BehaviorTreeFactory& factory) : _p(new PImpl(factory)) {}
 
 XMLParser::~XMLParser() = default;
+
+void XMLParser::setFactory(const BehaviorTreeFactory& factory)
+{
+  _p->factory = &factory;
+}
 XMLParser::XMLParser(XMLParser&& other) noexcept = default;
 XMLParser& XMLParser::operator=(XMLParser&& other) noexcept = default;
 

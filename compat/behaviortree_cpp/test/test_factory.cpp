@@ -198,6 +198,13 @@ TEST(Factory, LoadsNodesFromAPlugin)
   EXPECT_EQ(tree.tickWhileRunning(), NodeStatus::SUCCESS);
   EXPECT_EQ(bb->get<int>("answer"), 42);
 
+  // A library without the entry point is reported on stdout, not thrown.
+  testing::internal::CaptureStdout();
+  EXPECT_NO_THROW(factory.registerFromPlugin("libzmq.so.5"));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                "ERROR loading library [libzmq.so.5]: can't find symbol [BT_RegisterNodesFromPlugin]"),
+            std::string::npos);
+
   const auto error = errorOf([&] { factory.registerFromPlugin("/nonexistent/libnothing.so"); });
   EXPECT_EQ(error.rfind("Could not load library: ", 0), 0u) << error;
   EXPECT_NE(error.find("/nonexistent/libnothing.so"), std::string::npos) << error;
@@ -219,6 +226,18 @@ TEST(Factory, FileWithRelativeIncludeAndRegisteredTrees)
   auto included = factory.createTree("Included");
   EXPECT_EQ(included.tickWhileRunning(), NodeStatus::SUCCESS);
   EXPECT_EQ(included.rootBlackboard()->get<std::string>("from_included"), "done");
+}
+
+TEST(Factory, MovedFactoryKeepsItsNodesAndTrees)
+{
+  BT::BehaviorTreeFactory original;
+  bt_test::registerTestNodes(original);
+  original.registerBehaviorTreeFromText(bt_test::treeXML("<Count name='a'/>"));
+  BT::BehaviorTreeFactory moved(std::move(original));
+  auto bb = BT::Blackboard::create();
+  auto tree = moved.createTree("Main", bb);
+  EXPECT_EQ(tree.tickWhileRunning(), NodeStatus::SUCCESS);
+  EXPECT_EQ(bt_test::counter(bb, "a"), 1);
 }
 
 TEST(Factory, ErrorsNameTheFileTheLineAndTheCause)

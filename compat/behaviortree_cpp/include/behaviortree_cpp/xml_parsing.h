@@ -37,6 +37,11 @@ public:
   void clearInternalState();
 
 private:
+  friend class BehaviorTreeFactory;
+
+  // A factory that is moved takes its parser along.
+  void setFactory(const BehaviorTreeFactory& factory);
+
   struct PImpl;
   std::unique_ptr<PImpl> _p;
 };
