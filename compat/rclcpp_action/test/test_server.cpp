@@ -312,7 +312,7 @@ TEST_F(ActionServerTest, LateJoiningSubscriberGetsTheCurrentStatusArray)
   std::mutex late_mutex;
   std::vector<GoalStatusArray> late_arrays;
   auto late_subscription = late_node->create_subscription<GoalStatusArray>(
-    "/fibonacci/_action/status", rclcpp::QoS(1).reliable().transient_local(),
+    "/fibonacci/_action/status", rclcpp::QoS(10).reliable().transient_local(),
     [&](std::shared_ptr<const GoalStatusArray> message) {
       std::lock_guard<std::mutex> lock(late_mutex);
       late_arrays.push_back(*message);
@@ -324,6 +324,9 @@ TEST_F(ActionServerTest, LateJoiningSubscriberGetsTheCurrentStatusArray)
         std::lock_guard<std::mutex> lock(late_mutex);
         return !late_arrays.empty();
       }));
+  // Three arrays were published; the server keeps only the last one for late joiners, even
+  // for a subscriber that would keep ten.
+  std::this_thread::sleep_for(200ms);
   std::lock_guard<std::mutex> lock(late_mutex);
   ASSERT_EQ(1u, late_arrays.size());
   const auto & list = late_arrays.front().status_list;
