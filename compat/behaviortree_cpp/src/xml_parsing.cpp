@@ -580,8 +580,13 @@ void XMLParser::PImpl::recursivelyCreateSubtree(const std::string& tree_ID,
       return;
     }
 
-    auto new_bb = Blackboard::create(blackboard);
     const std::string subtree_ID = element->Attribute("ID");
+    if(tree_roots.count(subtree_ID) == 0)
+    {
+      ThrowError(file, element->GetLineNum(),
+                 StrCat("<SubTree> refers to the tree [", subtree_ID, "], which was not loaded"));
+    }
+    auto new_bb = Blackboard::create(blackboard);
     bool do_autoremap = false;
     std::map<std::string, std::string> subtree_remapping;
 

@@ -297,6 +297,15 @@ TEST(Factory, ErrorsNameTheFileTheLineAndTheCause)
       },
       { "The creation of the tree failed because the port [x] was initially created with type "
         "[int] and, later type [std::string] was used somewhere else." } },
+    { "subtree that does not exist",
+      [&] {
+        (void)factory.createTreeFromText("<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"M\">\n"
+                                         "<SubTree ID=\"Nowhere\"/>\n</BehaviorTree>\n</root>");
+      },
+      { "Error at line 3", "<SubTree> refers to the tree [Nowhere], which was not loaded" } },
+    { "tree that contains itself",
+      [&] { (void)factory.createTreeFromText(bt_test::treeXML("<SubTree ID='Main'/>")); },
+      { "The tree [Main] is nested more than 64 levels deep" } },
     { "missing file",
       [&] { (void)factory.createTreeFromFile("/nonexistent/tree.xml"); },
       { "/nonexistent/tree.xml", "Error parsing the XML" } },
