@@ -68,9 +68,9 @@ TEST_P(StartupFailure, EndsWithStatusOneAndTheErrorText) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 1);
   const std::string err = node->Stderr();
-  EXPECT_NE(err.find(std::string("arm_task_center: start-up failed: ") + c.expected_error),
-            std::string::npos)
-      << err;
+  const auto failed_line = err.find("arm_task_center: start-up failed: ");
+  ASSERT_NE(failed_line, std::string::npos) << err;
+  EXPECT_NE(err.find(c.expected_error, failed_line), std::string::npos) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,9 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                            "objects_detect_topics"},
         StartupFailureCase{"TopicsAsSingleString", "objects_detect_topics", "/objects",
                            "expected [string_array] got [string]"},
-        StartupFailureCase{"ThresholdAsInteger", "env_stop_threshold", "1", "env_stop_threshold"},
+        StartupFailureCase{"ThresholdAsInteger", "env_stop_threshold", "1",
+                           "parameter 'env_stop_threshold' has invalid type"},
         StartupFailureCase{"ActionNameAsNumber", "arm_task_center_action", "5",
-                           "arm_task_center_action"},
+                           "parameter 'arm_task_center_action' has invalid type"},
         StartupFailureCase{"InvalidStopTopic", "arm_stop_topic", "'bad topic'", "Invalid topic name"},
         StartupFailureCase{"ExceptionTopicMissingAtInit", "exception_handle_topic", std::nullopt,
                            "exception_handle_topic"},

@@ -41,9 +41,9 @@ void ArmTaskCenter::handle_accepted(const std::shared_ptr<GoalHandleArmTaskDecis
   // destroyed node; the process entry waits for it through TaskThreads.
   auto self = std::static_pointer_cast<ArmTaskCenter>(shared_from_this());
   TaskThreads::Started();
-  std::thread([self = std::move(self), goal_handle]() mutable {
-    self->execute(goal_handle);
-    goal_handle.reset();
+  std::thread([self = std::move(self), handle = goal_handle]() mutable {
+    self->execute(handle);
+    handle.reset();
     self.reset();
     TaskThreads::Finished();
   }).detach();

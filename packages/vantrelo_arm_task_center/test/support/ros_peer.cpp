@@ -107,7 +107,9 @@ GoalOutcome RosPeer::SendGoal(int32_t task_mode, uint8_t class_id, std::chrono::
   if (!SendGoalAsync(task_mode, class_id, timeout)) {
     return GoalOutcome{};
   }
-  return WaitForAsyncResult(timeout).value_or(GoalOutcome{true});
+  GoalOutcome accepted_only;
+  accepted_only.accepted = true;
+  return WaitForAsyncResult(timeout).value_or(accepted_only);
 }
 
 void RosPeer::ServeExceptionHandling(bool ret, std::chrono::milliseconds delay) {
