@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <iostream>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -46,6 +47,13 @@ class Proximity : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (node_ && HasFailure()) {
+      std::cerr << "---- node stderr:\n" << node_->Stderr() << "---- node stdout (last 40 lines):\n";
+      const auto lines = node_->StdoutLines();
+      for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) {
+        std::cerr << lines[i] << "\n";
+      }
+    }
     if (node_) {
       node_->Signal(SIGINT);
       EXPECT_EQ(node_->WaitExit(5s), std::optional<int>(0)) << node_->Stderr();

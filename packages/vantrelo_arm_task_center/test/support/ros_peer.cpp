@@ -43,7 +43,8 @@ bool RosPeer::WaitForActionServer(std::chrono::seconds timeout) {
   return action_client_->wait_for_action_server(timeout);
 }
 
-bool RosPeer::SendGoalAsync(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout) {
+std::optional<RosPeer::SentGoal> RosPeer::Send(int32_t task_mode, uint8_t class_id,
+                                                std::chrono::milliseconds timeout) {
   ArmTaskDecision::Goal goal;
   goal.task_mode = task_mode;
   goal.aim_trash_info.class_id = class_id;
@@ -51,65 +52,75 @@ bool RosPeer::SendGoalAsync(int32_t task_mode, uint8_t class_id, std::chrono::mi
   goal.aim_trash_info.map_pose.position.x = 1.5;
 
   auto accepted = std::make_shared<std::promise<bool>>();
-  auto outcome = std::make_shared<GoalOutcome>();
+  auto result = std::make_shared<
+      std::promise<rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult>>();
   rclcpp_action::Client<ArmTaskDecision>::SendGoalOptions options;
   options.goal_response_callback =
       [accepted](rclcpp_action::ClientGoalHandle<ArmTaskDecision>::SharedPtr handle) {
         accepted->set_value(handle != nullptr);
       };
-  auto result_promise = std::make_shared<
-      std::promise<rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult>>();
   options.result_callback =
-      [result_promise](const rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult& r) {
-        result_promise->set_value(r);
+      [result](const rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult& r) {
+        result->set_value(r);
       };
-  async_sent_ = Clock::now();
+  SentGoal sent;
+  sent.sent_at = Clock::now();
+  sent.result = result->get_future().share();
   action_client_->async_send_goal(goal, options);
   auto accepted_future = accepted->get_future();
   if (accepted_future.wait_for(timeout) != std::future_status::ready) {
-    return false;
+    return std::nullopt;
   }
-  outcome->accepted = accepted_future.get();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    async_outcome_ = outcome;
-    async_result_ = result_promise->get_future().share();
+  sent.outcome.accepted = accepted_future.get();
+  return sent;
+}
+
+std::optional<GoalOutcome> RosPeer::Collect(const SentGoal& sent, std::chrono::milliseconds timeout) {
+  GoalOutcome outcome = sent.outcome;
+  if (!outcome.accepted) {
+    return outcome;
   }
-  return outcome->accepted;
+  if (sent.result.wait_for(timeout) != std::future_status::ready) {
+    return std::nullopt;
+  }
+  const auto wrapped = sent.result.get();
+  outcome.result_received = wrapped.code == rclcpp_action::ResultCode::SUCCEEDED;
+  outcome.success = wrapped.result->success;
+  outcome.status_code = wrapped.result->status_code;
+  outcome.message = wrapped.result->message;
+  outcome.elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent.sent_at);
+  return outcome;
+}
+
+bool RosPeer::SendGoalAsync(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout) {
+  auto sent = Send(task_mode, class_id, timeout);
+  std::lock_guard<std::mutex> lock(mutex_);
+  async_goal_ = sent;
+  return sent && sent->outcome.accepted;
 }
 
 std::optional<GoalOutcome> RosPeer::WaitForAsyncResult(std::chrono::milliseconds timeout) {
-  std::shared_ptr<GoalOutcome> outcome;
-  std::shared_future<rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult> result;
+  std::optional<SentGoal> sent;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    outcome = async_outcome_;
-    result = async_result_;
+    sent = async_goal_;
   }
-  if (!outcome || !outcome->accepted) {
-    return outcome ? std::optional<GoalOutcome>(*outcome) : std::nullopt;
-  }
-  if (result.wait_for(timeout) != std::future_status::ready) {
+  if (!sent) {
     return std::nullopt;
   }
-  const auto wrapped = result.get();
-  outcome->result_received = wrapped.code == rclcpp_action::ResultCode::SUCCEEDED;
-  outcome->success = wrapped.result->success;
-  outcome->status_code = wrapped.result->status_code;
-  outcome->message = wrapped.result->message;
-  outcome->elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - async_sent_);
-  return *outcome;
+  return Collect(*sent, timeout);
 }
 
 void RosPeer::CancelAll() { action_client_->async_cancel_all_goals(); }
 
 GoalOutcome RosPeer::SendGoal(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout) {
-  if (!SendGoalAsync(task_mode, class_id, timeout)) {
+  const auto sent = Send(task_mode, class_id, timeout);
+  if (!sent) {
     return GoalOutcome{};
   }
-  GoalOutcome accepted_only;
-  accepted_only.accepted = true;
-  return WaitForAsyncResult(timeout).value_or(accepted_only);
+  GoalOutcome accepted_only = sent->outcome;
+  return Collect(*sent, timeout).value_or(accepted_only);
 }
 
 void RosPeer::ServeExceptionHandling(bool ret, std::chrono::milliseconds delay) {

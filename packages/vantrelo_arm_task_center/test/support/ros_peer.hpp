@@ -94,9 +94,18 @@ class RosPeer {
   std::vector<Stamped> status_;
   std::vector<Stamped> stops_;
   std::vector<Stamped> reports_;
-  std::shared_ptr<GoalOutcome> async_outcome_;
-  std::shared_future<rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult> async_result_;
-  Clock::time_point async_sent_;
+  using ResultFuture =
+      std::shared_future<rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult>;
+  struct SentGoal {
+    GoalOutcome outcome;
+    ResultFuture result;
+    Clock::time_point sent_at;
+  };
+  // Sends a goal and waits for its acceptance; nullopt if no answer came in time.
+  std::optional<SentGoal> Send(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout);
+  static std::optional<GoalOutcome> Collect(const SentGoal& sent, std::chrono::milliseconds timeout);
+
+  std::optional<SentGoal> async_goal_;
 };
 
 }  // namespace test_support
