@@ -148,11 +148,13 @@ Context::OnShutdownCallback Context::on_shutdown(OnShutdownCallback callback)
 
 bool Context::sleep_for(const std::chrono::nanoseconds & nanoseconds)
 {
+  // As rclcpp: the full time unless a shutdown interrupts it, whether or not
+  // the context is initialised; true when it was not interrupted and is valid.
   std::unique_lock<std::mutex> lock(impl_->sleep_mutex);
   const uint64_t interrupts = impl_->sleep_interrupts;
   const auto deadline = std::chrono::steady_clock::now() + nanoseconds;
   impl_->sleep_cv.wait_until(lock, deadline, [this, interrupts] {
-      return impl_->sleep_interrupts != interrupts || !is_valid();
+      return impl_->sleep_interrupts != interrupts;
     });
   return is_valid() && impl_->sleep_interrupts == interrupts;
 }

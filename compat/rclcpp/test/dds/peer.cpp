@@ -1,0 +1,67 @@
+// The other process of the cross-process tests, on rclcpp alone:
+//   peer echo <in> <out>   republishes every Nested message from <in> on <out>
+//   peer service <name>    answers Echo requests (after a short pause, so calls overlap)
+//   peer spin              a timer node on an 8-thread executor, like a real node
+// It prints "ready" once it serves, and exits 0 after a signal ends spinning.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "compat_test_interfaces/msg/nested.hpp"
+#include "compat_test_interfaces/srv/echo.hpp"
+#include "rclcpp/rclcpp.hpp"
+
+namespace
+{
+
+void announce_ready()
+{
+  std::printf("ready\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char ** argv)
+{
+  rclcpp::init(argc, argv, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::All);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  auto node = std::make_shared<rclcpp::Node>("peer");
+  std::shared_ptr<void> keep;
+
+  if (mode == "echo" && argc > 3) {
+    using Nested = compat_test_interfaces::msg::Nested;
+    auto publisher = node->create_publisher<Nested>(argv[3], rclcpp::QoS(10));
+    keep = std::make_shared<std::pair<decltype(publisher), rclcpp::Subscription<Nested>::SharedPtr>>(
+      publisher,
+      node->create_subscription<Nested>(
+        argv[2], rclcpp::QoS(10), [publisher](const Nested & message) {publisher->publish(message);}));
+  } else if (mode == "service" && argc > 2) {
+    using Echo = compat_test_interfaces::srv::Echo;
+    keep = node->create_service<Echo>(
+      argv[2], [](std::shared_ptr<Echo::Request> request, std::shared_ptr<Echo::Response> response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        response->caller = request->caller;
+        response->text = request->text;
+        response->numbers = request->numbers;
+      });
+  } else if (mode == "spin") {
+    keep = node->create_wall_timer(std::chrono::milliseconds(500), [] {});
+  } else {
+    std::fprintf(stderr, "usage: peer echo <in> <out> | service <name> | spin\n");
+    return 2;
+  }
+
+  auto executor = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(
+    rclcpp::ExecutorOptions(), 8, true);
+  executor->add_node(node);
+  announce_ready();
+  executor->spin();
+  rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
+  executor.reset();
+  keep.reset();
+  node.reset();
+  return 0;
+}
