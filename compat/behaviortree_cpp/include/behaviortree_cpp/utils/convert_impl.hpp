@@ -33,7 +33,6 @@ std::string convertNumber(const SRC& source, DST& target)
   }
   else if constexpr(std::is_integral_v<SRC> && std::is_integral_v<DST>)
   {
-    using SL = std::numeric_limits<SRC>;
     using DL = std::numeric_limits<DST>;
     if constexpr(std::is_signed_v<SRC>)
     {
@@ -54,7 +53,6 @@ std::string convertNumber(const SRC& source, DST& target)
     {
       return "Value outside the max numerical limit.";
     }
-    (void)sizeof(SL);
     target = static_cast<DST>(source);
     return {};
   }

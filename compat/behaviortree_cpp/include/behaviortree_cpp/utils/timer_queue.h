@@ -13,8 +13,7 @@
 namespace BT
 {
 
-template <typename ClockT = std::chrono::steady_clock,
-          typename DurationT = std::chrono::steady_clock::duration>
+template <typename ClockT = std::chrono::steady_clock>
 class TimerQueue
 {
 public:
