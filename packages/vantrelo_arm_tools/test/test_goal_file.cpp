@@ -139,5 +139,14 @@ TEST(GoalFile, ReadsAFileAndRefusesOneThatCannotBeRead)
   }
 }
 
+TEST(GoalFile, ShippedExampleIsAValidGoal)
+{
+  const ArmTaskGoal goal = load_goal_file(EXAMPLE_GOAL_FILE);
+  EXPECT_EQ(goal.task_mode, 1);
+  EXPECT_EQ(goal.aim_trash_info.class_id, 3);
+  EXPECT_EQ(goal.aim_trash_info.grab_pose.position.x, 0.5);
+  EXPECT_EQ(goal.aim_trash_info.obb_size.z, 0.2);
+}
+
 }  // namespace
 }  // namespace vantrelo_arm_tools
