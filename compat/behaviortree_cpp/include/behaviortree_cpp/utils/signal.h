@@ -20,19 +20,30 @@ public:
 
   void notify(CallableArgs... args)
   {
-    std::vector<Subscriber> alive;
+    // Called on every status change: the usual one or two subscribers are
+    // collected without allocating.
+    constexpr size_t kInline = 4;
+    Subscriber inline_subs[kInline];
+    size_t inline_count = 0;
+    std::vector<Subscriber> more;
     {
       std::scoped_lock lock(mutex_);
       if(subscribers_.empty())
       {
         return;
       }
-      alive.reserve(subscribers_.size());
       for(size_t i = 0; i < subscribers_.size();)
       {
         if(auto sub = subscribers_[i].lock())
         {
-          alive.push_back(std::move(sub));
+          if(inline_count < kInline)
+          {
+            inline_subs[inline_count++] = std::move(sub);
+          }
+          else
+          {
+            more.push_back(std::move(sub));
+          }
           ++i;
         }
         else
@@ -43,7 +54,11 @@ public:
       }
       subscribed_ = !subscribers_.empty();
     }
-    for(const auto& sub : alive)
+    for(size_t i = 0; i < inline_count; i++)
+    {
+      (*inline_subs[i])(args...);
+    }
+    for(const auto& sub : more)
     {
       (*sub)(args...);
     }
