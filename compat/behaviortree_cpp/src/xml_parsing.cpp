@@ -57,6 +57,7 @@ struct XMLParser::PImpl
   std::string main_tree_ID;
   std::filesystem::path current_path;
   std::vector<std::filesystem::path> loading_files;
+  int unnamed_trees = 0;
 
   void loadDocImpl(XMLDocument* doc, bool add_includes, const std::string& file);
 
@@ -240,7 +241,7 @@ void XMLParser::PImpl::loadDocImpl(XMLDocument* doc, bool add_includes, const st
       }
       else
       {
-        tree_name = "BehaviorTree";
+        tree_name = "BehaviorTree_" + std::to_string(unnamed_trees++);
       }
       auto existing = tree_roots.find(tree_name);
       if(existing != tree_roots.end() && (file.empty() || existing->second.file != file))
