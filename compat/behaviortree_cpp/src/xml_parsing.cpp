@@ -58,6 +58,11 @@ struct XMLParser::PImpl
   std::filesystem::path current_path;
   std::vector<std::filesystem::path> loading_files;
   int unnamed_trees = 0;
+  // Ports declared for subtrees in <TreeNodesModel>: name -> default value
+  // (empty: the port must be remapped).
+  std::map<std::string, std::map<std::string, std::string>> subtree_models;
+
+  void loadSubtreeModels(const XMLElement* models, const std::string& file);
 
   void loadDocImpl(XMLDocument* doc, bool add_includes, const std::string& file);
 
@@ -230,6 +235,7 @@ void XMLParser::PImpl::loadDocImpl(XMLDocument* doc, bool add_includes, const st
         ThrowError(file, element->GetLineNum(),
                    "Only a single node <TreeNodesModel> is supported");
       }
+      loadSubtreeModels(element, file);
     }
     else if(name == "BehaviorTree")
     {
@@ -258,6 +264,37 @@ void XMLParser::PImpl::loadDocImpl(XMLDocument* doc, bool add_includes, const st
       ThrowError(file, element->GetLineNum(),
                  StrCat("Unexpected element <", name,
                         "> in <root>: expected <BehaviorTree>, <include> or <TreeNodesModel>"));
+    }
+  }
+}
+
+void XMLParser::PImpl::loadSubtreeModels(const XMLElement* models, const std::string& file)
+{
+  for(auto model = models->FirstChildElement("SubTree"); model;
+      model = model->NextSiblingElement("SubTree"))
+  {
+    const char* id = model->Attribute("ID");
+    if(!id)
+    {
+      ThrowError(file, model->GetLineNum(), "The node <SubTree> must have the attribute [ID]");
+    }
+    auto& ports = subtree_models[id];
+    for(auto port = model->FirstChildElement(); port; port = port->NextSiblingElement())
+    {
+      const std::string kind = port->Name();
+      if(kind != "input_port" && kind != "output_port" && kind != "inout_port")
+      {
+        continue;
+      }
+      const char* port_name = port->Attribute("name");
+      if(!port_name)
+      {
+        ThrowError(file, port->GetLineNum(),
+                   StrCat("The <", kind, "> of the model of <SubTree ID=\"", id,
+                          "\"> must have the attribute [name]"));
+      }
+      const char* default_value = port->Attribute("default");
+      ports[port_name] = default_value ? default_value : "";
     }
   }
 }
@@ -617,6 +654,28 @@ void XMLParser::PImpl::recursivelyCreateSubtree(const std::string& tree_ID,
         continue;
       }
       subtree_remapping.insert({ attr_name, attr_value });
+    }
+
+    // A model of the subtree names the ports it needs: those left out take
+    // their default or are an error.
+    auto model_it = subtree_models.find(subtree_ID);
+    if(model_it != subtree_models.end() && !do_autoremap)
+    {
+      for(const auto& [port_name, default_value] : model_it->second)
+      {
+        if(subtree_remapping.count(port_name) != 0)
+        {
+          continue;
+        }
+        if(default_value.empty())
+        {
+          ThrowError(file, element->GetLineNum(),
+                     StrCat("In the <TreeNodesModel> the <Subtree ID=\"", subtree_ID,
+                            "\"> is defining a mandatory port called [", port_name,
+                            "], but you are not remapping it."));
+        }
+        subtree_remapping.insert({ port_name, default_value });
+      }
     }
 
     for(const auto& [attr_name, attr_value] : subtree_remapping)

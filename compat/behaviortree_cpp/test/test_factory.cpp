@@ -163,6 +163,43 @@ TEST(Factory, SubtreeWithRemappedPortsAndLiterals)
   EXPECT_EQ(sub->nodes.front()->fullPath(), "sub_instance/Sequence");
 }
 
+TEST(Factory, SubtreeModelNamesMandatoryPortsAndDefaults)
+{
+  auto factory = makeFactory();
+  const std::string models = R"(
+  <BehaviorTree ID="Move">
+    <Sequence>
+      <CopyString in="{target}" out="{seen_target}"/>
+      <CopyString in="{speed}" out="{seen_speed}"/>
+    </Sequence>
+  </BehaviorTree>
+  <TreeNodesModel>
+    <SubTree ID="Move">
+      <input_port name="target"/>
+      <input_port name="speed" default="3"/>
+    </SubTree>
+  </TreeNodesModel>)";
+  auto with_target = factory.createTreeFromText(
+      R"(<root BTCPP_format="4" main_tree_to_execute="Main"><BehaviorTree ID="Main">)"
+      R"(<SubTree ID="Move" target="home"/></BehaviorTree>)" +
+      models + "</root>");
+  EXPECT_EQ(with_target.tickWhileRunning(), NodeStatus::SUCCESS);
+  const auto& sub_bb = with_target.subtrees[1]->blackboard;
+  EXPECT_EQ(sub_bb->get<std::string>("seen_target"), "home");
+  EXPECT_EQ(sub_bb->get<std::string>("seen_speed"), "3");
+
+  const std::string error = errorOf([&] {
+    (void)factory.createTreeFromText(
+        "<root BTCPP_format=\"4\" main_tree_to_execute=\"Main\">\n<BehaviorTree ID=\"Main\">\n"
+        "<SubTree ID=\"Move\"/></BehaviorTree>" +
+        models + "</root>");
+  });
+  EXPECT_NE(error.find("Error at line 3: -> In the <TreeNodesModel> the <Subtree ID=\"Move\"> is "
+                       "defining a mandatory port called [target], but you are not remapping it."),
+            std::string::npos)
+      << error;
+}
+
 TEST(Factory, RegistersNodesWithExtraConstructorArgumentsAndFunctions)
 {
   BT::BehaviorTreeFactory factory;
