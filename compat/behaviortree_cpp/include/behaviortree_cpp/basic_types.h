@@ -16,7 +16,7 @@
 
 #include "behaviortree_cpp/exceptions.h"
 #include "behaviortree_cpp/utils/demangle_util.h"
-#include "behaviortree_cpp/utils/expected.hpp"
+#include "behaviortree_cpp/contrib/expected.hpp"
 #include "behaviortree_cpp/utils/safe_any.hpp"
 
 namespace BT

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "behaviortree_cpp/behaviortree.h"
+#include "behaviortree_cpp/behavior_tree.h"
 
 namespace BT
 {

@@ -13,7 +13,7 @@
 
 #include "behaviortree_cpp/utils/convert_impl.hpp"
 #include "behaviortree_cpp/utils/demangle_util.h"
-#include "behaviortree_cpp/utils/expected.hpp"
+#include "behaviortree_cpp/contrib/expected.hpp"
 
 namespace BT
 {

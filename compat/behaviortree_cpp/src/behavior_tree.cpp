@@ -1,4 +1,4 @@
-#include "behaviortree_cpp/behaviortree.h"
+#include "behaviortree_cpp/behavior_tree.h"
 
 namespace BT
 {
