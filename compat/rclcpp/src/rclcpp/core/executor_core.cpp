@@ -55,10 +55,11 @@ void ExecutorCore::remove_node(const std::shared_ptr<NodeCore> & node)
   {
     std::lock_guard<std::mutex> lock(waker_->mutex);
     const auto before = nodes_.size();
+    // Comparing owners needs no lock() of the weak pointers, so no reference
+    // is dropped under this lock.
     nodes_.erase(
       std::remove_if(nodes_.begin(), nodes_.end(), [&node](const std::weak_ptr<NodeCore> & weak) {
-        auto n = weak.lock();
-        return !n || n == node;
+        return weak.expired() || (!weak.owner_before(node) && !node.owner_before(weak));
       }),
       nodes_.end());
     if (before == nodes_.size()) {
@@ -90,9 +91,11 @@ void ExecutorCore::reset_cancel()
   cancel_requested_ = false;
 }
 
-bool ExecutorCore::claim_locked(int64_t now_ns, Candidate & claimed, bool & more, int64_t & next_due_ns)
+bool ExecutorCore::claim_locked(
+  int64_t now_ns, Candidate & claimed, bool & more, int64_t & next_due_ns,
+  std::vector<Candidate> & held, std::vector<std::shared_ptr<NodeCore>> & held_nodes)
 {
-  scratch_.clear();
+  std::vector<std::shared_ptr<Executable>> executables;
   for (auto it = nodes_.begin(); it != nodes_.end(); ) {
     auto node = it->lock();
     if (!node) {
@@ -100,22 +103,23 @@ bool ExecutorCore::claim_locked(int64_t now_ns, Candidate & claimed, bool & more
       continue;
     }
     for (auto & group : node->executor_groups()) {
-      executables_scratch_.clear();
-      CallbackGroupAccess::collect(*group, executables_scratch_);
-      for (auto & executable : executables_scratch_) {
-        scratch_.push_back(Candidate{group, std::move(executable)});
+      executables.clear();
+      CallbackGroupAccess::collect(*group, executables);
+      for (auto & executable : executables) {
+        held.push_back(Candidate{group, std::move(executable)});
       }
     }
+    held_nodes.push_back(std::move(node));
     ++it;
   }
 
   bool found = false;
   more = false;
   next_due_ns = std::numeric_limits<int64_t>::max();
-  const size_t n = scratch_.size();
+  const size_t n = held.size();
   for (size_t k = 0; k < n; ++k) {
     const size_t index = (scan_start_ + k) % n;
-    Candidate & candidate = scratch_[index];
+    Candidate & candidate = held[index];
     CallbackGroup & group = *candidate.group;
     const bool exclusive = group.type() == CallbackGroupType::MutuallyExclusive;
     if (exclusive && CallbackGroupAccess::executing(group)) {
@@ -137,8 +141,6 @@ bool ExecutorCore::claim_locked(int64_t now_ns, Candidate & claimed, bool & more
       more = !blocked;
     }
   }
-  scratch_.clear();
-  executables_scratch_.clear();
   return found;
 }
 
@@ -152,12 +154,19 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
     Candidate claimed;
     bool more = false;
     int64_t next_due_ns = 0;
+    std::vector<Candidate> held;
+    std::vector<std::shared_ptr<NodeCore>> held_nodes;
     const uint64_t generation = waker_->generation;
-    if (claim_locked(steady_now_ns(), claimed, more, next_due_ns)) {
-      if (more) {
-        waker_->cv.notify_one();
-      }
-      lock.unlock();
+    const bool found =
+      claim_locked(steady_now_ns(), claimed, more, next_due_ns, held, held_nodes);
+    if (found && more) {
+      waker_->cv.notify_one();
+    }
+    lock.unlock();
+    held.clear();
+    held_nodes.clear();
+
+    if (found) {
       if (yield_before_execute) {
         std::this_thread::yield();
       }
@@ -176,6 +185,7 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
       claimed.executable->execute();
       return true;
     }
+
     const auto now = std::chrono::steady_clock::now();
     if (deadline && now >= *deadline) {
       return false;
@@ -187,6 +197,8 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
     if (deadline) {
       wake_at = std::min(wake_at, *deadline);
     }
+    lock.lock();
+    // A wake since the scan began bumped the generation: scan again at once.
     const auto woken = [this, generation] {
         return waker_->generation != generation || cancel_requested_ || !context_->is_valid();
       };

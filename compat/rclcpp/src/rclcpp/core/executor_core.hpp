@@ -49,15 +49,18 @@ private:
 
   // Under the waker's lock: claims one executable, reports whether another
   // thread could run more, and the earliest timer deadline of free groups.
-  bool claim_locked(int64_t now_ns, Candidate & claimed, bool & more, int64_t & next_due_ns);
+  // The references it took are left in `held`: the caller drops them after
+  // unlocking, since dropping the last one deletes DDS entities, which waits
+  // for listeners that may be waiting for this lock.
+  bool claim_locked(
+    int64_t now_ns, Candidate & claimed, bool & more, int64_t & next_due_ns,
+    std::vector<Candidate> & held, std::vector<std::shared_ptr<NodeCore>> & held_nodes);
 
   Context::SharedPtr context_;
   std::shared_ptr<Waker> waker_;
   std::vector<std::weak_ptr<NodeCore>> nodes_;
   bool cancel_requested_ = false;
   size_t scan_start_ = 0;
-  std::vector<Candidate> scratch_;
-  std::vector<std::shared_ptr<Executable>> executables_scratch_;
 };
 
 }  // namespace rclcpp::detail
