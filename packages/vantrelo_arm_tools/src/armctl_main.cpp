@@ -69,7 +69,8 @@ int run_armctl(int argc, char ** argv)
   }
   if (chosen == nullptr) {
     print_diagnostic(
-      "a subcommand is required: send-goal, objects, exception-service or echo (see armctl --help)");
+      "a subcommand is required: send-goal, objects, exception-service or echo (see armctl "
+      "--help)");
     return kExitUsage;
   }
   try {

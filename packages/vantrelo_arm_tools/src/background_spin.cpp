@@ -13,17 +13,16 @@ BackgroundSpin::BackgroundSpin(const rclcpp::Node::SharedPtr & node, std::size_t
 : executor_(rclcpp::ExecutorOptions(), threads)
 {
   executor_.add_node(node);
-  thread_ = std::thread(
-    [this]() {
-      try {
-        executor_.spin();
-      } catch (const std::exception & error) {
-        print_diagnostic(std::string("executor stopped: ") + error.what());
-        failed_ = true;
-        rclcpp::shutdown();
-      }
-      spin_returned_ = true;
-    });
+  thread_ = std::thread([this]() {
+    try {
+      executor_.spin();
+    } catch (const std::exception & error) {
+      print_diagnostic(std::string("executor stopped: ") + error.what());
+      failed_ = true;
+      rclcpp::shutdown();
+    }
+    spin_returned_ = true;
+  });
 }
 
 BackgroundSpin::~BackgroundSpin()

@@ -38,8 +38,8 @@ std::string time_of_day(std::chrono::system_clock::time_point when)
   std::tm local{};
   localtime_r(&seconds, &local);
   std::ostringstream out;
-  out << std::setfill('0') << std::setw(2) << local.tm_hour << ':' << std::setw(2) << local.tm_min <<
-    ':' << std::setw(2) << local.tm_sec << '.' << std::setw(3) << millis;
+  out << std::setfill('0') << std::setw(2) << local.tm_hour << ':' << std::setw(2) << local.tm_min
+      << ':' << std::setw(2) << local.tm_sec << '.' << std::setw(3) << millis;
   return out.str();
 }
 

@@ -33,22 +33,24 @@ rclcpp::QoS echo_qos()
 
 EchoCommand::EchoCommand(CLI::App & armctl)
 : Subcommand(armctl.add_subcommand(
-      "echo",
-      "Print the arm task center's heartbeat, stop requests and exception reports, one\n"
-      "line each: \"[12:00:01.234] status false\", \"[...] stop Stop\",\n"
-      "\"[...] exception errornum=102501003\". Runs for --duration seconds or until SIGINT.\n"
-      "Exit codes: 0 done; 1 a ROS error; 2 a wrong option."))
+    "echo",
+    "Print the arm task center's heartbeat, stop requests and exception reports, one\n"
+    "line each: \"[12:00:01.234] status false\", \"[...] stop Stop\",\n"
+    "\"[...] exception errornum=102501003\". Runs for --duration seconds or until SIGINT.\n"
+    "Exit codes: 0 done; 1 a ROS error; 2 a wrong option."))
 {
   app_->add_option("--status-topic", status_topic_, "Heartbeat topic (std_msgs/Bool)")
-  ->capture_default_str();
+    ->capture_default_str();
   app_->add_option("--stop-topic", stop_topic_, "Stop-request topic (std_msgs/String)")
-  ->capture_default_str();
-  app_->add_option(
-    "--exception-topic", exception_topic_, "Exception-report topic (vantrelo_protocol/ExceptionHandle)")
-  ->capture_default_str();
+    ->capture_default_str();
+  app_
+    ->add_option(
+      "--exception-topic", exception_topic_,
+      "Exception-report topic (vantrelo_protocol/ExceptionHandle)")
+    ->capture_default_str();
   app_->add_flag("--no-status", no_status_, "Do not print the heartbeat");
   app_->add_option("--duration", duration_seconds_, "Seconds to listen for (0: until SIGINT)")
-  ->check(CLI::NonNegativeNumber);
+    ->check(CLI::NonNegativeNumber);
 }
 
 int EchoCommand::run()
@@ -58,14 +60,12 @@ int EchoCommand::run()
   rclcpp::Subscription<std_msgs::msg::Bool>::SharedPtr status_subscription;
   if (!no_status_) {
     status_subscription = node->create_subscription<std_msgs::msg::Bool>(
-      status_topic_, echo_qos(),
-      [](const std_msgs::msg::Bool::ConstSharedPtr message) {
+      status_topic_, echo_qos(), [](const std_msgs::msg::Bool::ConstSharedPtr message) {
         print_stamped_line(std::string("status ") + (message->data ? "true" : "false"));
       });
   }
   auto stop_subscription = node->create_subscription<std_msgs::msg::String>(
-    stop_topic_, echo_qos(),
-    [](const std_msgs::msg::String::ConstSharedPtr message) {
+    stop_topic_, echo_qos(), [](const std_msgs::msg::String::ConstSharedPtr message) {
       print_stamped_line("stop " + message->data);
     });
   auto exception_subscription = node->create_subscription<vantrelo_protocol::msg::ExceptionHandle>(

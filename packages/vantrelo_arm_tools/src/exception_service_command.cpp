@@ -65,17 +65,18 @@ private:
 
 ExceptionServiceCommand::ExceptionServiceCommand(CLI::App & armctl)
 : Subcommand(armctl.add_subcommand(
-      "exception-service",
-      "Serve ExceptionHandleSrv, answering ret=--answer after --delay seconds.\n"
-      "Requests are answered independently: a delayed one does not hold up the next.\n"
-      "Runs until SIGINT or until --count requests were answered.\n"
-      "Exit codes: 0 done; 1 a ROS error; 2 a wrong option."))
+    "exception-service",
+    "Serve ExceptionHandleSrv, answering ret=--answer after --delay seconds.\n"
+    "Requests are answered independently: a delayed one does not hold up the next.\n"
+    "Runs until SIGINT or until --count requests were answered.\n"
+    "Exit codes: 0 done; 1 a ROS error; 2 a wrong option."))
 {
   app_->add_option("-s,--service", service_name_, "Service name")->capture_default_str();
   app_->add_option("--answer", answer_, "The ret field of every response (true or false)")
-  ->capture_default_str();
+    ->capture_default_str();
   app_->add_option("--delay", delay_seconds_, "Seconds between a request and its response")
-  ->check(CLI::NonNegativeNumber)->capture_default_str();
+    ->check(CLI::NonNegativeNumber)
+    ->capture_default_str();
   app_->add_option("-n,--count", count_, "Stop after answering this many requests (0: no limit)");
 }
 
@@ -84,8 +85,8 @@ int ExceptionServiceCommand::run()
   auto node = make_tool_node("exception_service");
   auto counter = std::make_shared<AnswerCounter>();
   const bool answer = answer_;
-  const auto delay = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-    Seconds(delay_seconds_));
+  const auto delay =
+    std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(delay_seconds_));
 
   // A reentrant group on a multi-threaded executor lets requests overlap: each
   // waits out its own delay on its own executor thread.
@@ -99,8 +100,8 @@ int ExceptionServiceCommand::run()
       sleep_until_or_shutdown(std::chrono::steady_clock::now() + delay);
       response->ret = answer;
       print_stamped_line(
-        "answered status_code=" + std::to_string(request->status_code) + " ret=" +
-        (answer ? "true" : "false"));
+        "answered status_code=" + std::to_string(request->status_code) +
+        " ret=" + (answer ? "true" : "false"));
       counter->add();
     },
     rmw_qos_profile_services_default, group);

@@ -24,8 +24,9 @@ namespace
 class Place
 {
 public:
-  Place(std::string source, std::string path)
-  : source_(std::move(source)), path_(std::move(path)) {}
+  Place(std::string source, std::string path) : source_(std::move(source)), path_(std::move(path))
+  {
+  }
 
   Place child(const std::string & key) const
   {
@@ -60,7 +61,7 @@ std::string scalar_of(const YAML::Node & node, const Place & place)
   return node.Scalar();
 }
 
-using KeyHandler = std::function<void (const YAML::Node &, const Place &)>;
+using KeyHandler = std::function<void(const YAML::Node &, const Place &)>;
 
 // Walks one mapping: every key must be one of `handlers` and appear once.
 void read_mapping(
@@ -86,7 +87,7 @@ void read_mapping(
         known += known.empty() ? name : ", " + name;
       }
       throw UsageError(
-              place.child(key).describe(key_node) + ": unknown key (expected one of " + known + ")");
+        place.child(key).describe(key_node) + ": unknown key (expected one of " + known + ")");
     }
     if (!seen.insert(key).second) {
       throw UsageError(place.child(key).describe(key_node) + ": key given twice");
@@ -98,26 +99,25 @@ void read_mapping(
 KeyHandler number_into(double & target)
 {
   return [&target](const YAML::Node & node, const Place & place) {
-           target = parse_number(scalar_of(node, place), place.describe(node));
-         };
+    target = parse_number(scalar_of(node, place), place.describe(node));
+  };
 }
 
 template<typename IntegerT>
 KeyHandler integer_into(IntegerT & target)
 {
   return [&target](const YAML::Node & node, const Place & place) {
-           target = static_cast<IntegerT>(
-             parse_integer(
-               scalar_of(node, place), std::numeric_limits<IntegerT>::min(),
-               std::numeric_limits<IntegerT>::max(), place.describe(node)));
-         };
+    target = static_cast<IntegerT>(parse_integer(
+      scalar_of(node, place), std::numeric_limits<IntegerT>::min(),
+      std::numeric_limits<IntegerT>::max(), place.describe(node)));
+  };
 }
 
 KeyHandler bool_into(bool & target)
 {
   return [&target](const YAML::Node & node, const Place & place) {
-           target = parse_bool(scalar_of(node, place), place.describe(node));
-         };
+    target = parse_bool(scalar_of(node, place), place.describe(node));
+  };
 }
 
 // The short form of a pose or vector: a list of numbers, as on the command line.
@@ -131,8 +131,8 @@ std::vector<double> numbers_of_list(
   }
   if (!count_ok) {
     throw UsageError(
-            place.describe(node) + ": expected a list " + form + ", got " +
-            std::to_string(node.size()) + " numbers");
+      place.describe(node) + ": expected a list " + form + ", got " + std::to_string(node.size()) +
+      " numbers");
   }
   std::vector<double> numbers;
   for (std::size_t i = 0; i < node.size(); ++i) {
@@ -142,49 +142,71 @@ std::vector<double> numbers_of_list(
   return numbers;
 }
 
+KeyHandler point_into(geometry_msgs::msg::Point & point)
+{
+  return [&point](const YAML::Node & node, const Place & place) {
+    read_mapping(
+      node, place,
+      {{"x", number_into(point.x)}, {"y", number_into(point.y)}, {"z", number_into(point.z)}});
+  };
+}
+
+KeyHandler quaternion_into(geometry_msgs::msg::Quaternion & quaternion)
+{
+  return [&quaternion](const YAML::Node & node, const Place & place) {
+    read_mapping(
+      node, place,
+      {{"x", number_into(quaternion.x)},
+       {"y", number_into(quaternion.y)},
+       {"z", number_into(quaternion.z)},
+       {"w", number_into(quaternion.w)}});
+  };
+}
+
 KeyHandler pose_into(geometry_msgs::msg::Pose & pose)
 {
   return [&pose](const YAML::Node & node, const Place & place) {
-           if (node.IsSequence()) {
-             pose = pose_from_numbers(numbers_of_list(node, place, {3, 7}, "[x, y, z(, qx, qy, qz, qw)]"));
-             return;
-           }
-           read_mapping(
-             node, place, {
-          {"position", [&pose](const YAML::Node & n, const Place & p) {
-              read_mapping(
-                n, p, {
-              {"x", number_into(pose.position.x)},
-              {"y", number_into(pose.position.y)},
-              {"z", number_into(pose.position.z)}});
-            }},
-          {"orientation", [&pose](const YAML::Node & n, const Place & p) {
-              read_mapping(
-                n, p, {
-              {"x", number_into(pose.orientation.x)},
-              {"y", number_into(pose.orientation.y)},
-              {"z", number_into(pose.orientation.z)},
-              {"w", number_into(pose.orientation.w)}});
-            }}});
-         };
+    if (node.IsSequence()) {
+      pose = pose_from_numbers(numbers_of_list(node, place, {3, 7}, "[x, y, z(, qx, qy, qz, qw)]"));
+      return;
+    }
+    read_mapping(
+      node, place,
+      {{"position", point_into(pose.position)},
+       {"orientation", quaternion_into(pose.orientation)}});
+  };
 }
 
 KeyHandler vector3_into(geometry_msgs::msg::Vector3 & vector)
 {
   return [&vector](const YAML::Node & node, const Place & place) {
-           if (node.IsSequence()) {
-             const std::vector<double> numbers = numbers_of_list(node, place, {3}, "[x, y, z]");
-             vector.x = numbers[0];
-             vector.y = numbers[1];
-             vector.z = numbers[2];
-             return;
-           }
-           read_mapping(
-             node, place, {
-          {"x", number_into(vector.x)},
-          {"y", number_into(vector.y)},
-          {"z", number_into(vector.z)}});
-         };
+    if (node.IsSequence()) {
+      const std::vector<double> numbers = numbers_of_list(node, place, {3}, "[x, y, z]");
+      vector.x = numbers[0];
+      vector.y = numbers[1];
+      vector.z = numbers[2];
+      return;
+    }
+    read_mapping(
+      node, place,
+      {{"x", number_into(vector.x)}, {"y", number_into(vector.y)}, {"z", number_into(vector.z)}});
+  };
+}
+
+KeyHandler trash_info_into(vantrelo_protocol::msg::TrashInfo & trash)
+{
+  return [&trash](const YAML::Node & node, const Place & place) {
+    read_mapping(
+      node, place,
+      {{"class_id", integer_into(trash.class_id)},
+       {"location", integer_into(trash.location)},
+       {"mainaxis_type", integer_into(trash.mainaxis_type)},
+       {"is_transparent", bool_into(trash.is_transparent)},
+       {"map_pose", pose_into(trash.map_pose)},
+       {"grab_pose", pose_into(trash.grab_pose)},
+       {"obb_pose", pose_into(trash.obb_pose)},
+       {"obb_size", vector3_into(trash.obb_size)}});
+  };
 }
 
 }  // namespace
@@ -199,23 +221,11 @@ ArmTaskGoal goal_from_yaml(const std::string & yaml_text, const std::string & so
   }
 
   ArmTaskGoal goal;
-  auto & trash = goal.aim_trash_info;
   read_mapping(
-    root, Place(source, ""), {
-      {"goal_seq", integer_into(goal.goal_seq)},
-      {"task_mode", integer_into(goal.task_mode)},
-      {"aim_trash_info", [&trash](const YAML::Node & node, const Place & place) {
-          read_mapping(
-            node, place, {
-            {"class_id", integer_into(trash.class_id)},
-            {"location", integer_into(trash.location)},
-            {"mainaxis_type", integer_into(trash.mainaxis_type)},
-            {"is_transparent", bool_into(trash.is_transparent)},
-            {"map_pose", pose_into(trash.map_pose)},
-            {"grab_pose", pose_into(trash.grab_pose)},
-            {"obb_pose", pose_into(trash.obb_pose)},
-            {"obb_size", vector3_into(trash.obb_size)}});
-        }}});
+    root, Place(source, ""),
+    {{"goal_seq", integer_into(goal.goal_seq)},
+     {"task_mode", integer_into(goal.task_mode)},
+     {"aim_trash_info", trash_info_into(goal.aim_trash_info)}});
   return goal;
 }
 

@@ -30,9 +30,9 @@ using Seconds = std::chrono::duration<double>;
 std::string pose_text(const geometry_msgs::msg::Pose & pose)
 {
   std::ostringstream out;
-  out << '(' << pose.position.x << ", " << pose.position.y << ", " << pose.position.z << " | " <<
-    pose.orientation.x << ", " << pose.orientation.y << ", " << pose.orientation.z << ", " <<
-    pose.orientation.w << ')';
+  out << '(' << pose.position.x << ", " << pose.position.y << ", " << pose.position.z << " | "
+      << pose.orientation.x << ", " << pose.orientation.y << ", " << pose.orientation.z << ", "
+      << pose.orientation.w << ')';
   return out.str();
 }
 
@@ -40,14 +40,14 @@ std::string goal_text(const ArmTaskGoal & goal)
 {
   const auto & trash = goal.aim_trash_info;
   std::ostringstream out;
-  out << "goal_seq=" << goal.goal_seq << " task_mode=" << goal.task_mode <<
-    " class_id=" << static_cast<unsigned>(trash.class_id) <<
-    " location=" << static_cast<unsigned>(trash.location) <<
-    " mainaxis_type=" << static_cast<unsigned>(trash.mainaxis_type) <<
-    " is_transparent=" << (trash.is_transparent ? "true" : "false") <<
-    " map_pose=" << pose_text(trash.map_pose) << " grab_pose=" << pose_text(trash.grab_pose) <<
-    " obb_pose=" << pose_text(trash.obb_pose) << " obb_size=(" << trash.obb_size.x << ", " <<
-    trash.obb_size.y << ", " << trash.obb_size.z << ')';
+  out << "goal_seq=" << goal.goal_seq << " task_mode=" << goal.task_mode
+      << " class_id=" << static_cast<unsigned>(trash.class_id)
+      << " location=" << static_cast<unsigned>(trash.location)
+      << " mainaxis_type=" << static_cast<unsigned>(trash.mainaxis_type)
+      << " is_transparent=" << (trash.is_transparent ? "true" : "false")
+      << " map_pose=" << pose_text(trash.map_pose) << " grab_pose=" << pose_text(trash.grab_pose)
+      << " obb_pose=" << pose_text(trash.obb_pose) << " obb_size=(" << trash.obb_size.x << ", "
+      << trash.obb_size.y << ", " << trash.obb_size.z << ')';
   return out.str();
 }
 
@@ -92,7 +92,7 @@ public:
       promise_.set_value(result);
     }
   }
-  std::shared_future<GoalHandle::WrappedResult> future() {return future_;}
+  std::shared_future<GoalHandle::WrappedResult> future() { return future_; }
 
 private:
   std::atomic<bool> set_{false};
@@ -109,7 +109,7 @@ public:
   {
     if (timeout_seconds > 0.0) {
       deadline_ = sent_at + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        Seconds(timeout_seconds));
+                              Seconds(timeout_seconds));
     }
   }
 
@@ -188,9 +188,9 @@ std::optional<int> cancel_when_due(
     response->return_code == action_msgs::srv::CancelGoal::Response::ERROR_NONE &&
     !response->goals_canceling.empty();
   print_line(
-    std::string("cancel request: ") + (accepted ? "accepted" : "rejected") + " (return_code=" +
-    std::to_string(response->return_code) + ", goals_canceling=" +
-    std::to_string(response->goals_canceling.size()) + ")");
+    std::string("cancel request: ") + (accepted ? "accepted" : "rejected") +
+    " (return_code=" + std::to_string(response->return_code) +
+    ", goals_canceling=" + std::to_string(response->goals_canceling.size()) + ")");
   return std::nullopt;
 }
 
@@ -198,14 +198,14 @@ std::optional<int> cancel_when_due(
 
 SendGoalCommand::SendGoalCommand(CLI::App & armctl)
 : Subcommand(armctl.add_subcommand(
-      "send-goal",
-      "Send one ArmTaskDecision goal and wait for its result.\n"
-      "Exit codes: 0 the task reported success; 1 the goal was rejected, the task reported\n"
-      "failure, the goal did not succeed, no result came within --timeout or the action\n"
-      "server was not found; 2 a wrong option or goal file; 130 interrupted."))
+    "send-goal",
+    "Send one ArmTaskDecision goal and wait for its result.\n"
+    "Exit codes: 0 the task reported success; 1 the goal was rejected, the task reported\n"
+    "failure, the goal did not succeed, no result came within --timeout or the action\n"
+    "server was not found; 2 a wrong option or goal file; 130 interrupted."))
 {
   app_->add_option("--action", action_name_, "Name of the ArmTaskDecision action")
-  ->capture_default_str();
+    ->capture_default_str();
   app_->add_option(
     "-f,--file", goal_file_,
     "YAML goal file with the message's field names (task_mode, aim_trash_info: {class_id, "
@@ -214,12 +214,12 @@ SendGoalCommand::SendGoalCommand(CLI::App & armctl)
   goal_seq_option_ = app_->add_option("--goal-seq", goal_seq_, "Goal field goal_seq");
   task_mode_option_ = app_->add_option("--task-mode", task_mode_, "Goal field task_mode");
   class_id_option_ = app_->add_option("--class-id", class_id_, "aim_trash_info.class_id (0..255)")
-    ->check(CLI::Range(0, 255));
+                       ->check(CLI::Range(0, 255));
   location_option_ = app_->add_option("--location", location_, "aim_trash_info.location (0..255)")
-    ->check(CLI::Range(0, 255));
-  mainaxis_type_option_ = app_->add_option(
-    "--mainaxis-type", mainaxis_type_, "aim_trash_info.mainaxis_type (0..255)")
-    ->check(CLI::Range(0, 255));
+                       ->check(CLI::Range(0, 255));
+  mainaxis_type_option_ =
+    app_->add_option("--mainaxis-type", mainaxis_type_, "aim_trash_info.mainaxis_type (0..255)")
+      ->check(CLI::Range(0, 255));
   transparent_option_ = app_->add_flag(
     "--transparent", transparent_,
     "aim_trash_info.is_transparent (--transparent, or --transparent=false)");
@@ -227,20 +227,26 @@ SendGoalCommand::SendGoalCommand(CLI::App & armctl)
   app_->add_option("--grab-pose", grab_pose_, "aim_trash_info.grab_pose as x,y,z[,qx,qy,qz,qw]");
   app_->add_option("--obb-pose", obb_pose_, "aim_trash_info.obb_pose as x,y,z[,qx,qy,qz,qw]");
   app_->add_option("--obb-size", obb_size_, "aim_trash_info.obb_size as x,y,z");
-  app_->add_option(
-    "--wait-server", wait_server_seconds_,
-    "Seconds to wait for the action server before giving up")
-  ->check(CLI::NonNegativeNumber)->capture_default_str();
-  app_->add_option(
-    "--timeout", timeout_seconds_,
-    "Seconds after sending to give up waiting for the result (0: wait as long as it takes); "
-    "the goal itself is left running")
-  ->check(CLI::NonNegativeNumber)->capture_default_str();
-  cancel_after_option_ = app_->add_option(
-    "--cancel-after", cancel_after_seconds_,
-    "Send a cancel request this many seconds after the goal was accepted, then keep waiting "
-    "for the result")
-    ->check(CLI::PositiveNumber);
+  app_
+    ->add_option(
+      "--wait-server", wait_server_seconds_,
+      "Seconds to wait for the action server before giving up")
+    ->check(CLI::NonNegativeNumber)
+    ->capture_default_str();
+  app_
+    ->add_option(
+      "--timeout", timeout_seconds_,
+      "Seconds after sending to give up waiting for the result (0: wait as long as it takes); "
+      "the goal itself is left running")
+    ->check(CLI::NonNegativeNumber)
+    ->capture_default_str();
+  cancel_after_option_ =
+    app_
+      ->add_option(
+        "--cancel-after", cancel_after_seconds_,
+        "Send a cancel request this many seconds after the goal was accepted, then keep waiting "
+        "for the result")
+      ->check(CLI::PositiveNumber);
 }
 
 void SendGoalCommand::prepare()
@@ -286,8 +292,8 @@ int SendGoalCommand::run()
   BackgroundSpin spin(node, 2);
 
   print_line(
-    "waiting for action server " + action_name_ + " (up to " +
-    seconds_text(wait_server_seconds_) + " s)");
+    "waiting for action server " + action_name_ + " (up to " + seconds_text(wait_server_seconds_) +
+    " s)");
   if (!client->wait_for_action_server(Seconds(wait_server_seconds_))) {
     if (!rclcpp::ok()) {
       print_diagnostic("interrupted while waiting for the action server");
@@ -302,8 +308,8 @@ int SendGoalCommand::run()
   auto result_slot = std::make_shared<ResultSlot>();
   rclcpp_action::Client<ArmTaskDecision>::SendGoalOptions options;
   options.result_callback = [result_slot](const GoalHandle::WrappedResult & result) {
-      result_slot->set(result);
-    };
+    result_slot->set(result);
+  };
 
   print_line("sending goal: " + goal_text(goal_));
   const SteadyTime sent_at = std::chrono::steady_clock::now();
@@ -322,9 +328,12 @@ int SendGoalCommand::run()
 
   auto result_future = result_slot->future();
   if (cancel_after_option_->count() > 0) {
-    const SteadyTime cancel_at = accepted_at +
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(cancel_after_seconds_));
-    if (const auto failed = cancel_when_due(replies, *client, goal_handle, result_future, cancel_at)) {
+    const SteadyTime cancel_at =
+      accepted_at + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      Seconds(cancel_after_seconds_));
+    if (
+      const auto failed =
+        cancel_when_due(replies, *client, goal_handle, result_future, cancel_at)) {
       return *failed;
     }
   }
@@ -335,13 +344,14 @@ int SendGoalCommand::run()
   const GoalHandle::WrappedResult wrapped = result_future.get();
   const std::string taken = "time taken: " + seconds_text(seconds_since(sent_at)) + " s";
   if (!wrapped.result) {
-    print_line(std::string("result: status=") + result_code_text(wrapped.code) + " (no result message)");
+    print_line(
+      std::string("result: status=") + result_code_text(wrapped.code) + " (no result message)");
     print_line(taken);
     return kExitFailed;
   }
   print_line(
-    std::string("result: status=") + result_code_text(wrapped.code) + " success=" +
-    (wrapped.result->success ? "true" : "false") + " status_code=" +
+    std::string("result: status=") + result_code_text(wrapped.code) +
+    " success=" + (wrapped.result->success ? "true" : "false") + " status_code=" +
     std::to_string(wrapped.result->status_code) + " message=\"" + wrapped.result->message + "\"");
   print_line(taken);
   const bool task_succeeded =

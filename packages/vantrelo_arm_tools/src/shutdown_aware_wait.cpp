@@ -12,7 +12,8 @@ bool sleep_until_or_shutdown(SteadyTime deadline)
     if (now >= deadline) {
       return true;
     }
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kShutdownPollPeriod, deadline - now));
+    std::this_thread::sleep_for(
+      std::min<std::chrono::steady_clock::duration>(kShutdownPollPeriod, deadline - now));
   }
   return false;
 }

@@ -16,7 +16,7 @@ namespace
 
 std::string trimmed(const std::string & text)
 {
-  const auto is_space = [](unsigned char c) {return std::isspace(c) != 0;};
+  const auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
   auto begin = std::find_if_not(text.begin(), text.end(), is_space);
   auto end = std::find_if_not(text.rbegin(), text.rend(), is_space).base();
   return begin < end ? std::string(begin, end) : std::string();
@@ -36,7 +36,8 @@ std::vector<std::string> split(const std::string & text, char separator)
   }
 }
 
-[[noreturn]] void refuse(const std::string & what, const std::string & expected, const std::string & text)
+[[noreturn]] void refuse(
+  const std::string & what, const std::string & expected, const std::string & text)
 {
   throw UsageError(what + ": expected " + expected + ", got '" + text + "'");
 }
@@ -59,8 +60,8 @@ double parse_number(const std::string & text, const std::string & what)
 {
   const std::string value = trimmed(text);
   // strtod also reads hex floats, "inf" and "nan"; an operator means none of those.
-  const bool plain = !value.empty() &&
-    value.find_first_not_of("0123456789+-.eE") == std::string::npos;
+  const bool plain =
+    !value.empty() && value.find_first_not_of("0123456789+-.eE") == std::string::npos;
   if (!plain) {
     refuse(what, "a number", text);
   }
@@ -80,12 +81,11 @@ std::int64_t parse_integer(
   const std::string & text, std::int64_t min, std::int64_t max, const std::string & what)
 {
   const std::string value = trimmed(text);
-  const std::string expected =
-    "an integer in " + std::to_string(min) + ".." + std::to_string(max);
+  const std::string expected = "an integer in " + std::to_string(min) + ".." + std::to_string(max);
   const std::size_t digits_from = (!value.empty() && (value[0] == '+' || value[0] == '-')) ? 1 : 0;
-  if (value.size() == digits_from ||
-    value.find_first_not_of("0123456789", digits_from) != std::string::npos)
-  {
+  if (
+    value.size() == digits_from ||
+    value.find_first_not_of("0123456789", digits_from) != std::string::npos) {
     refuse(what, expected, text);
   }
   errno = 0;
@@ -100,9 +100,9 @@ std::int64_t parse_integer(
 bool parse_bool(const std::string & text, const std::string & what)
 {
   std::string value = trimmed(text);
-  std::transform(
-    value.begin(), value.end(), value.begin(),
-    [](unsigned char c) {return static_cast<char>(std::tolower(c));});
+  std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) {
+    return static_cast<char>(std::tolower(c));
+  });
   if (value == "true" || value == "1") {
     return true;
   }
@@ -113,22 +113,21 @@ bool parse_bool(const std::string & text, const std::string & what)
 }
 
 std::vector<double> parse_tuple(
-  const std::string & text, const std::vector<std::size_t> & counts,
-  const std::string & form, const std::string & what)
+  const std::string & text, const std::vector<std::size_t> & counts, const std::string & form,
+  const std::string & what)
 {
   const std::vector<std::string> parts = split(text, ',');
   if (std::find(counts.begin(), counts.end(), parts.size()) == counts.end()) {
     throw UsageError(
-            what + ": expected " + counts_text(counts) + " comma-separated numbers (" + form +
-            "), got " + std::to_string(parts.size()) + " in '" + text + "'");
+      what + ": expected " + counts_text(counts) + " comma-separated numbers (" + form + "), got " +
+      std::to_string(parts.size()) + " in '" + text + "'");
   }
   std::vector<double> numbers;
   numbers.reserve(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (trimmed(parts[i]).empty()) {
       throw UsageError(
-              what + ": number " + std::to_string(i + 1) + " of '" + text + "' is empty (" +
-              form + ")");
+        what + ": number " + std::to_string(i + 1) + " of '" + text + "' is empty (" + form + ")");
     }
     numbers.push_back(parse_number(parts[i], what + " number " + std::to_string(i + 1)));
   }

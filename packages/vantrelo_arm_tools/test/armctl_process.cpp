@@ -135,8 +135,8 @@ std::optional<std::string> ArmctlProcess::wait_for_line(
       return std::nullopt;
     }
     pump(std::min(
-        std::chrono::milliseconds(50),
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+      std::chrono::milliseconds(50),
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
         std::chrono::milliseconds(1)));
   }
 }
@@ -185,7 +185,8 @@ std::vector<std::string> ArmctlProcess::lines_containing(const std::string & tex
   return found;
 }
 
-ArmctlOutcome run_armctl(const std::vector<std::string> & arguments, std::chrono::milliseconds timeout)
+ArmctlOutcome run_armctl(
+  const std::vector<std::string> & arguments, std::chrono::milliseconds timeout)
 {
   ArmctlProcess process(arguments);
   ArmctlOutcome outcome;

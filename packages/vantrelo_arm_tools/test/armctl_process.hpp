@@ -28,7 +28,8 @@ public:
   ArmctlProcess & operator=(const ArmctlProcess &) = delete;
 
   // Reads output until a standard-output line contains `text`; returns that line.
-  std::optional<std::string> wait_for_line(const std::string & text, std::chrono::milliseconds timeout);
+  std::optional<std::string> wait_for_line(
+    const std::string & text, std::chrono::milliseconds timeout);
 
   // Waits for the child to end; its exit code (128 + signal when killed by one).
   std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
@@ -37,11 +38,11 @@ public:
   void interrupt();
 
   // Every complete standard-output line read so far.
-  const std::vector<std::string> & lines() const {return lines_;}
+  const std::vector<std::string> & lines() const { return lines_; }
   // Standard output lines containing `text`.
   std::vector<std::string> lines_containing(const std::string & text) const;
   // Standard error read so far.
-  const std::string & error_text() const {return error_text_;}
+  const std::string & error_text() const { return error_text_; }
 
 private:
   // Moves what the pipes hold into lines_ and error_text_, waiting at most `timeout` for some.
@@ -64,7 +65,8 @@ struct ArmctlOutcome
 };
 
 // Runs armctl to its end (killing it after `timeout`).
-ArmctlOutcome run_armctl(const std::vector<std::string> & arguments, std::chrono::milliseconds timeout);
+ArmctlOutcome run_armctl(
+  const std::vector<std::string> & arguments, std::chrono::milliseconds timeout);
 
 }  // namespace test
 }  // namespace vantrelo_arm_tools

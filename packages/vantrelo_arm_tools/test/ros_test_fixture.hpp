@@ -20,20 +20,11 @@ namespace test
 class RosTest : public ::testing::Test
 {
 protected:
-  static void SetUpTestSuite()
-  {
-    rclcpp::init(0, nullptr);
-  }
+  static void SetUpTestSuite() { rclcpp::init(0, nullptr); }
 
-  static void TearDownTestSuite()
-  {
-    rclcpp::shutdown();
-  }
+  static void TearDownTestSuite() { rclcpp::shutdown(); }
 
-  void SetUp() override
-  {
-    node_ = std::make_shared<rclcpp::Node>("armctl_test");
-  }
+  void SetUp() override { node_ = std::make_shared<rclcpp::Node>("armctl_test"); }
 
   void TearDown() override
   {
@@ -42,10 +33,7 @@ protected:
   }
 
   // Serves node_ from now on; call after creating the test's endpoints.
-  void start_spinning()
-  {
-    spin_ = std::make_unique<BackgroundSpin>(node_, 4);
-  }
+  void start_spinning() { spin_ = std::make_unique<BackgroundSpin>(node_, 4); }
 
   // A name no other test of the program uses, so no endpoint of an earlier
   // test (still known to DDS discovery) is mistaken for this test's.

@@ -34,7 +34,8 @@ protected:
   void SetUp() override
   {
     RosTest::SetUp();
-    status_pub_ = node_->create_publisher<std_msgs::msg::Bool>("/vantrelo_arm/task_center_status", 10);
+    status_pub_ =
+      node_->create_publisher<std_msgs::msg::Bool>("/vantrelo_arm/task_center_status", 10);
     stop_pub_ = node_->create_publisher<std_msgs::msg::String>("/robot/stop_topic", 1);
     exception_pub_ = node_->create_publisher<ExceptionHandle>("/exception_handle", 1);
   }
@@ -87,18 +88,22 @@ TEST_F(EchoTest, PrintsOneStampedLinePerMessageOnTheArmsTopics)
 {
   ArmctlProcess armctl({"echo", "--duration", "60"});
 
-  const auto status = publish_until_printed(armctl, "] status false", [this] {publish_status(false);});
+  const auto status =
+    publish_until_printed(armctl, "] status false", [this] { publish_status(false); });
   ASSERT_TRUE(status) << armctl.error_text();
-  EXPECT_TRUE(std::regex_match(*status, std::regex(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] status false$)"))) << *status;
+  EXPECT_TRUE(std::regex_match(*status, std::regex(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] status false$)")))
+    << *status;
 
-  const auto stop = publish_until_printed(armctl, "] stop ", [this] {publish_stop();});
+  const auto stop = publish_until_printed(armctl, "] stop ", [this] { publish_stop(); });
   ASSERT_TRUE(stop) << armctl.error_text();
-  EXPECT_TRUE(std::regex_match(*stop, std::regex(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] stop Stop$)"))) << *stop;
+  EXPECT_TRUE(std::regex_match(*stop, std::regex(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] stop Stop$)")))
+    << *stop;
 
-  const auto exception = publish_until_printed(armctl, "] exception ", [this] {publish_exception();});
+  const auto exception =
+    publish_until_printed(armctl, "] exception ", [this] { publish_exception(); });
   ASSERT_TRUE(exception) << armctl.error_text();
-  EXPECT_TRUE(
-    std::regex_match(*exception, std::regex(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] exception errornum=102501003$)")))
+  EXPECT_TRUE(std::regex_match(
+    *exception, std::regex(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] exception errornum=102501003$)")))
     << *exception;
 
   // Matched now: each further message is exactly one more line.
@@ -120,11 +125,10 @@ TEST_F(EchoTest, PrintsOneStampedLinePerMessageOnTheArmsTopics)
 TEST_F(EchoTest, NoStatusHidesTheHeartbeatAndDurationEndsIt)
 {
   ArmctlProcess armctl({"echo", "--no-status", "--duration", "8"});
-  const auto stop = publish_until_printed(
-    armctl, "] stop Stop", [this] {
-      publish_status(true);
-      publish_stop();
-    });
+  const auto stop = publish_until_printed(armctl, "] stop Stop", [this] {
+    publish_status(true);
+    publish_stop();
+  });
   ASSERT_TRUE(stop) << armctl.error_text();
   for (int i = 0; i < 5; ++i) {
     publish_status(false);

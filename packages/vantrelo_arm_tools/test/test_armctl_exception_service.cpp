@@ -78,7 +78,7 @@ TEST_F(ExceptionServiceTest, AnswersWithTheConfiguredRetAfterTheDelay)
     const std::string & service_name = service_names[i];
     ArmctlProcess armctl(
       {"exception-service", "--service", service_name, "--answer", c.answer, "--delay",
-        std::to_string(c.delay_seconds), "--count", "1"});
+       std::to_string(c.delay_seconds), "--count", "1"});
     ASSERT_TRUE(armctl.wait_for_line("serving ExceptionHandleSrv on " + service_name, 30s))
       << armctl.error_text();
     ASSERT_TRUE(clients[i]->wait_for_service(30s));
@@ -97,11 +97,13 @@ TEST_F(ExceptionServiceTest, AnswersWithTheConfiguredRetAfterTheDelay)
     const auto & lines = armctl.lines();
     EXPECT_EQ(
       std::count_if(
-        lines.begin(), lines.end(), [&](const std::string & l) {return std::regex_match(l, request_line);}),
+        lines.begin(), lines.end(),
+        [&](const std::string & l) { return std::regex_match(l, request_line); }),
       1);
     EXPECT_EQ(
       std::count_if(
-        lines.begin(), lines.end(), [&](const std::string & l) {return std::regex_match(l, answer_line);}),
+        lines.begin(), lines.end(),
+        [&](const std::string & l) { return std::regex_match(l, answer_line); }),
       1);
   }
 }

@@ -40,8 +40,7 @@ protected:
     // Reliable and volatile like the arm's detected-objects subscription; deep
     // enough that the test counts every message sent.
     subscription_ = node_->create_subscription<ObjectList>(
-      topic_, rclcpp::QoS(100),
-      [this](const ObjectList::ConstSharedPtr message) {
+      topic_, rclcpp::QoS(100), [this](const ObjectList::ConstSharedPtr message) {
         std::lock_guard<std::mutex> lock(mutex_);
         received_.push_back({*message, std::chrono::steady_clock::now()});
       });
@@ -64,8 +63,8 @@ TEST_F(ObjectsTest, PublishesTheGivenPairsAtTheRateForTheDuration)
 {
   subscribe();
   const ArmctlOutcome outcome = run_armctl(
-    {"objects", "--topic", topic_, "--object", "0.6,0.8", "--objects", "2,0;-1.5,3",
-      "--rate", "20", "--duration", "2", "--wait-subscribers", "1"},
+    {"objects", "--topic", topic_, "--object", "0.6,0.8", "--objects", "2,0;-1.5,3", "--rate", "20",
+     "--duration", "2", "--wait-subscribers", "1"},
     60s);
   ASSERT_EQ(outcome.exit_code, 0) << outcome.error_text;
   ASSERT_FALSE(outcome.lines.empty());
@@ -73,7 +72,8 @@ TEST_F(ObjectsTest, PublishesTheGivenPairsAtTheRateForTheDuration)
     std::find(
       outcome.lines.begin(), outcome.lines.end(),
       "publishing ObjectList on " + topic_ + " at 20 Hz: 3 objects: (0.6, 0.8) (2, 0) (-1.5, 3)"),
-    outcome.lines.end()) << outcome.lines.front();
+    outcome.lines.end())
+    << outcome.lines.front();
   // Messages at 0, 0.05, ... 1.95 s.
   EXPECT_EQ(outcome.lines.back(), "sent 40 ObjectList messages on " + topic_);
 

@@ -50,7 +50,8 @@ struct ServerBehaviour
 class TestArmServer
 {
 public:
-  TestArmServer(const rclcpp::Node::SharedPtr & node, const std::string & name, ServerBehaviour behaviour)
+  TestArmServer(
+    const rclcpp::Node::SharedPtr & node, const std::string & name, ServerBehaviour behaviour)
   : behaviour_(behaviour)
   {
     server_ = rclcpp_action::create_server<ArmTaskDecision>(
@@ -58,8 +59,8 @@ public:
       [this](const rclcpp_action::GoalUUID &, std::shared_ptr<const ArmTaskDecision::Goal> goal) {
         std::lock_guard<std::mutex> lock(mutex_);
         goals_.push_back(*goal);
-        return behaviour_.accept ? rclcpp_action::GoalResponse::ACCEPT_AND_EXECUTE :
-               rclcpp_action::GoalResponse::REJECT;
+        return behaviour_.accept ? rclcpp_action::GoalResponse::ACCEPT_AND_EXECUTE
+                                 : rclcpp_action::GoalResponse::REJECT;
       },
       [this](std::shared_ptr<ServerGoalHandle>) {
         ++cancel_requests_;
@@ -67,7 +68,7 @@ public:
       },
       [this](std::shared_ptr<ServerGoalHandle> handle) {
         std::lock_guard<std::mutex> lock(mutex_);
-        runs_.emplace_back([this, handle]() {run(handle);});
+        runs_.emplace_back([this, handle]() { run(handle); });
       });
   }
 
@@ -85,7 +86,7 @@ public:
     return goals_;
   }
 
-  int cancel_requests() const {return cancel_requests_;}
+  int cancel_requests() const { return cancel_requests_; }
 
 private:
   void run(const std::shared_ptr<ServerGoalHandle> & handle)
@@ -130,7 +131,8 @@ protected:
 
   ArmctlOutcome send_goal(std::vector<std::string> arguments)
   {
-    arguments.insert(arguments.begin(), {"send-goal", "--action", action_name_, "--wait-server", "30"});
+    arguments.insert(
+      arguments.begin(), {"send-goal", "--action", action_name_, "--wait-server", "30"});
     return run_armctl(arguments, kArmctlRunLimit);
   }
 
@@ -159,14 +161,15 @@ std::string all_output(const ArmctlOutcome & outcome)
 TEST_F(SendGoalTest, SendsTheGoalFromOptionsAndReportsASuccessfulResult)
 {
   auto server = start_server({});
-  const ArmctlOutcome outcome = send_goal({
-      "--task-mode", "2", "--class-id", "255", "--location", "3", "--mainaxis-type", "1",
-      "--transparent", "--map-pose", "1,2,3", "--grab-pose", "0.1,0.2,0.3,0,0,0.6,0.8",
-      "--obb-size", "0.05,0.06,0.2", "--timeout", "30"});
+  const ArmctlOutcome outcome = send_goal(
+    {"--task-mode", "2", "--class-id", "255", "--location", "3", "--mainaxis-type", "1",
+     "--transparent", "--map-pose", "1,2,3", "--grab-pose", "0.1,0.2,0.3,0,0,0.6,0.8", "--obb-size",
+     "0.05,0.06,0.2", "--timeout", "30"});
 
   EXPECT_EQ(outcome.exit_code, 0) << all_output(outcome);
   EXPECT_TRUE(has_line(outcome, "goal accepted: id=")) << all_output(outcome);
-  EXPECT_TRUE(has_line(outcome, "result: status=SUCCEEDED success=true status_code=102500000 message=\"\""))
+  EXPECT_TRUE(
+    has_line(outcome, "result: status=SUCCEEDED success=true status_code=102500000 message=\"\""))
     << all_output(outcome);
   EXPECT_TRUE(has_line(outcome, "time taken: ")) << all_output(outcome);
 
@@ -189,16 +192,18 @@ TEST_F(SendGoalTest, SendsTheGoalFromOptionsAndReportsASuccessfulResult)
 TEST_F(SendGoalTest, GoalFileFillsTheGoalAndOptionsOverrideIt)
 {
   auto server = start_server({});
-  const std::string path = ::testing::TempDir() + "armctl_send_goal_" + std::to_string(::getpid()) + ".yaml";
+  const std::string path =
+    ::testing::TempDir() + "armctl_send_goal_" + std::to_string(::getpid()) + ".yaml";
   {
     std::ofstream file(path);
     file << "task_mode: 1\n"
-      "aim_trash_info:\n"
-      "  class_id: 7\n"
-      "  is_transparent: true\n"
-      "  obb_pose: {position: {x: 0.5}, orientation: {z: 1, w: 0}}\n";
+            "aim_trash_info:\n"
+            "  class_id: 7\n"
+            "  is_transparent: true\n"
+            "  obb_pose: {position: {x: 0.5}, orientation: {z: 1, w: 0}}\n";
   }
-  const ArmctlOutcome outcome = send_goal({"--file", path, "--task-mode", "4", "--transparent=false"});
+  const ArmctlOutcome outcome =
+    send_goal({"--file", path, "--task-mode", "4", "--transparent=false"});
   std::remove(path.c_str());
 
   EXPECT_EQ(outcome.exit_code, 0) << all_output(outcome);
@@ -266,7 +271,8 @@ TEST_F(SendGoalTest, CancelAfterSendsOneCancelRequestAndStillWaitsForTheResult)
   auto server = start_server(long_task);
   const ArmctlOutcome outcome = send_goal({"--cancel-after", "0.5", "--timeout", "30"});
   EXPECT_EQ(outcome.exit_code, 0) << all_output(outcome);
-  EXPECT_TRUE(has_line(outcome, ": accepted (return_code=0, goals_canceling=1)")) << all_output(outcome);
+  EXPECT_TRUE(has_line(outcome, ": accepted (return_code=0, goals_canceling=1)"))
+    << all_output(outcome);
   EXPECT_TRUE(has_line(outcome, "result: status=SUCCEEDED success=true")) << all_output(outcome);
   EXPECT_EQ(server->cancel_requests(), 1);
 }
@@ -275,7 +281,8 @@ TEST_F(SendGoalTest, MissingServerFailsAfterWaitServer)
 {
   start_spinning();
   const ArmctlOutcome outcome = run_armctl(
-    {"send-goal", "--action", "/" + unique_name("nobody"), "--wait-server", "0.5"}, kArmctlRunLimit);
+    {"send-goal", "--action", "/" + unique_name("nobody"), "--wait-server", "0.5"},
+    kArmctlRunLimit);
   EXPECT_EQ(outcome.exit_code, 1) << all_output(outcome);
   EXPECT_NE(outcome.error_text.find("not available after 0.500 s"), std::string::npos)
     << all_output(outcome);

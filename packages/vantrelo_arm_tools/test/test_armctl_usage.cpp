@@ -41,14 +41,16 @@ TEST(ArmctlUsage, HelpOfEveryVerbExitsZeroAndListsItsOptions)
   const std::vector<Case> cases = {
     {{"--help"}, {"send-goal", "objects", "exception-service", "echo", "Exit codes"}},
     {{"send-goal", "--help"},
-      {"--action", "/vantrelo_arm_action/arm_task_center", "--file", "--task-mode", "--class-id",
-        "--location", "--mainaxis-type", "--transparent", "--map-pose", "--grab-pose", "--obb-pose",
-        "--obb-size", "--wait-server", "--timeout", "--cancel-after", "Exit codes"}},
-    {{"objects", "--help"}, {"--topic", "--rate", "--object", "--objects", "--duration", "--count"}},
-    {{"exception-service", "--help"}, {"--service", "/exception_handle", "--answer", "--delay", "--count"}},
+     {"--action", "/vantrelo_arm_action/arm_task_center", "--file", "--task-mode", "--class-id",
+      "--location", "--mainaxis-type", "--transparent", "--map-pose", "--grab-pose", "--obb-pose",
+      "--obb-size", "--wait-server", "--timeout", "--cancel-after", "Exit codes"}},
+    {{"objects", "--help"},
+     {"--topic", "--rate", "--object", "--objects", "--duration", "--count"}},
+    {{"exception-service", "--help"},
+     {"--service", "/exception_handle", "--answer", "--delay", "--count"}},
     {{"echo", "--help"},
-      {"/vantrelo_arm/task_center_status", "--stop-topic", "/robot/stop_topic", "--exception-topic",
-        "--no-status", "--duration"}}};
+     {"/vantrelo_arm/task_center_status", "--stop-topic", "/robot/stop_topic", "--exception-topic",
+      "--no-status", "--duration"}}};
   for (const Case & c : cases) {
     const ArmctlOutcome outcome = run_armctl(c.arguments, 30s);
     EXPECT_EQ(outcome.exit_code, 0) << c.arguments[0] << "\n" << outcome.error_text;
@@ -61,7 +63,8 @@ TEST(ArmctlUsage, HelpOfEveryVerbExitsZeroAndListsItsOptions)
 
 TEST(ArmctlUsage, WrongInputExitsTwoNamingWhatWasWrong)
 {
-  const std::string bad_yaml = ::testing::TempDir() + "armctl_bad_" + std::to_string(::getpid()) + ".yaml";
+  const std::string bad_yaml =
+    ::testing::TempDir() + "armctl_bad_" + std::to_string(::getpid()) + ".yaml";
   {
     std::ofstream file(bad_yaml);
     file << "task_mode: 1\naim_trash_info:\n  class_id: 300\n";
@@ -79,13 +82,17 @@ TEST(ArmctlUsage, WrongInputExitsTwoNamingWhatWasWrong)
     {{"send-goal", "--task-mode", "x"}, "--task-mode"},
     {{"send-goal", "--map-pose", "1,2"}, "--map-pose: expected 3 or 7 comma-separated numbers"},
     {{"send-goal", "--obb-size", "1,2,z"}, "--obb-size number 3: expected a number, got 'z'"},
-    {{"send-goal", "--file", "/nonexistent/goal.yaml"}, "--file: cannot read goal file '/nonexistent/goal.yaml'"},
-    {{"send-goal", "--file", bad_yaml}, bad_yaml + " line 3: aim_trash_info.class_id: expected an integer in 0..255, got '300'"},
+    {{"send-goal", "--file", "/nonexistent/goal.yaml"},
+     "--file: cannot read goal file '/nonexistent/goal.yaml'"},
+    {{"send-goal", "--file", bad_yaml},
+     bad_yaml + " line 3: aim_trash_info.class_id: expected an integer in 0..255, got '300'"},
     {{"send-goal", "--timeout", "-1"}, "--timeout"},
     {{"objects"}, "--topic is required"},
     {{"objects", "--topic", "/t", "--rate", "0"}, "--rate"},
-    {{"objects", "--topic", "/t", "--objects", "1,2;3"}, "--objects object 2: expected 2 comma-separated numbers (x,y), got 1"},
-    {{"objects", "--topic", "/t", "--object", "a,b"}, "--object 1 number 1: expected a number, got 'a'"},
+    {{"objects", "--topic", "/t", "--objects", "1,2;3"},
+     "--objects object 2: expected 2 comma-separated numbers (x,y), got 1"},
+    {{"objects", "--topic", "/t", "--object", "a,b"},
+     "--object 1 number 1: expected a number, got 'a'"},
     {{"exception-service", "--answer", "perhaps"}, "--answer"},
     {{"echo", "--duration", "soon"}, "--duration"},
     {{"echo", "--ros-args", "-p"}, "bad ROS arguments"}};

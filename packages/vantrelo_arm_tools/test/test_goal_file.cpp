@@ -67,7 +67,8 @@ TEST(GoalFile, FillsEveryFieldFromTheMessageKeys)
 
 TEST(GoalFile, KeysLeftOutKeepTheMessageDefaults)
 {
-  for (const std::string yaml : {"", "{}", "task_mode: 3\n", "aim_trash_info: {map_pose: {position: {y: 2}}}\n"}) {
+  for (const std::string yaml :
+       {"", "{}", "task_mode: 3\n", "aim_trash_info: {map_pose: {position: {y: 2}}}\n"}) {
     const ArmTaskGoal goal = goal_from_yaml(yaml, "goal.yaml");
     const ArmTaskGoal defaults;
     EXPECT_EQ(goal.goal_seq, defaults.goal_seq) << yaml;
@@ -80,29 +81,41 @@ TEST(GoalFile, KeysLeftOutKeepTheMessageDefaults)
   EXPECT_EQ(goal_from_yaml("task_mode: 3\n", "goal.yaml").task_mode, 3);
   EXPECT_EQ(
     goal_from_yaml("aim_trash_info: {map_pose: {position: {y: 2}}}\n", "goal.yaml")
-    .aim_trash_info.map_pose.position.y, 2.0);
+      .aim_trash_info.map_pose.position.y,
+    2.0);
 }
 
 TEST(GoalFile, RefusesMistakesNamingLineAndKey)
 {
-  struct Case { std::string yaml; std::string expected_in_error; };
+  struct Case
+  {
+    std::string yaml;
+    std::string expected_in_error;
+  };
   const std::vector<Case> cases = {
     {"task_mode: 1\ntask_mod: 2\n",
-      "goal.yaml line 2: task_mod: unknown key (expected one of aim_trash_info, goal_seq, task_mode)"},
+     "goal.yaml line 2: task_mod: unknown key (expected one of aim_trash_info, goal_seq, "
+     "task_mode)"},
     {"aim_trash_info:\n  class_id: 300\n",
-      "goal.yaml line 2: aim_trash_info.class_id: expected an integer in 0..255, got '300'"},
-    {"aim_trash_info:\n  location: -1\n", "aim_trash_info.location: expected an integer in 0..255, got '-1'"},
-    {"task_mode: 1.5\n", "goal.yaml line 1: task_mode: expected an integer in -2147483648..2147483647, got '1.5'"},
+     "goal.yaml line 2: aim_trash_info.class_id: expected an integer in 0..255, got '300'"},
+    {"aim_trash_info:\n  location: -1\n",
+     "aim_trash_info.location: expected an integer in 0..255, got '-1'"},
+    {"task_mode: 1.5\n",
+     "goal.yaml line 1: task_mode: expected an integer in -2147483648..2147483647, got '1.5'"},
     {"goal_seq: -1\n", "goal_seq: expected an integer in 0..4294967295, got '-1'"},
-    {"aim_trash_info: {is_transparent: maybe}\n", "aim_trash_info.is_transparent: expected true or false, got 'maybe'"},
+    {"aim_trash_info: {is_transparent: maybe}\n",
+     "aim_trash_info.is_transparent: expected true or false, got 'maybe'"},
     {"aim_trash_info:\n  map_pose: [1, 2, 3, 4, 5]\n",
-      "goal.yaml line 2: aim_trash_info.map_pose: expected a list [x, y, z(, qx, qy, qz, qw)], got 5 numbers"},
+     "goal.yaml line 2: aim_trash_info.map_pose: expected a list [x, y, z(, qx, qy, qz, qw)], got "
+     "5 numbers"},
     {"aim_trash_info:\n  map_pose:\n    position: {x: abc}\n",
-      "goal.yaml line 3: aim_trash_info.map_pose.position.x: expected a number, got 'abc'"},
+     "goal.yaml line 3: aim_trash_info.map_pose.position.x: expected a number, got 'abc'"},
     {"aim_trash_info:\n  map_pose:\n    orientation: {q: 1}\n",
-      "aim_trash_info.map_pose.orientation.q: unknown key (expected one of w, x, y, z)"},
-    {"aim_trash_info: {obb_size: [1, 2]}\n", "aim_trash_info.obb_size: expected a list [x, y, z], got 2 numbers"},
-    {"aim_trash_info: {grab_pose: [1, 2, .nan]}\n", "aim_trash_info.grab_pose[2]: expected a number, got '.nan'"},
+     "aim_trash_info.map_pose.orientation.q: unknown key (expected one of w, x, y, z)"},
+    {"aim_trash_info: {obb_size: [1, 2]}\n",
+     "aim_trash_info.obb_size: expected a list [x, y, z], got 2 numbers"},
+    {"aim_trash_info: {grab_pose: [1, 2, .nan]}\n",
+     "aim_trash_info.grab_pose[2]: expected a number, got '.nan'"},
     {"task_mode: 1\ntask_mode: 2\n", "goal.yaml line 2: task_mode: key given twice"},
     {"task_mode: [1, 2]\n", "task_mode: expected a single value, got a list or a mapping"},
     {"- task_mode: 1\n", "goal.yaml line 1: top level: expected a mapping of keys"},
@@ -110,14 +123,15 @@ TEST(GoalFile, RefusesMistakesNamingLineAndKey)
     {"task_mode: [1\n", "goal.yaml: not valid YAML"}};
   for (const Case & c : cases) {
     const std::string error = usage_error_of(c.yaml);
-    EXPECT_NE(error.find(c.expected_in_error), std::string::npos)
-      << "yaml:\n" << c.yaml << "error: " << error;
+    EXPECT_NE(error.find(c.expected_in_error), std::string::npos) << "yaml:\n"
+                                                                  << c.yaml << "error: " << error;
   }
 }
 
 TEST(GoalFile, ReadsAFileAndRefusesOneThatCannotBeRead)
 {
-  const std::string path = ::testing::TempDir() + "armctl_goal_" + std::to_string(::getpid()) + ".yaml";
+  const std::string path =
+    ::testing::TempDir() + "armctl_goal_" + std::to_string(::getpid()) + ".yaml";
   {
     std::ofstream file(path);
     file << "task_mode: 5\naim_trash_info: {class_id: 9}\n";
@@ -134,7 +148,8 @@ TEST(GoalFile, ReadsAFileAndRefusesOneThatCannotBeRead)
     } catch (const UsageError & error) {
       EXPECT_NE(
         std::string(error.what()).find("--file: cannot read goal file '" + unreadable + "'"),
-        std::string::npos) << error.what();
+        std::string::npos)
+        << error.what();
     }
   }
 }

@@ -32,9 +32,11 @@ TEST(ValueParsing, NumbersAcceptPlainDecimalsOnly)
   EXPECT_DOUBLE_EQ(parse_number("2e-3", "--x"), 0.002);
   EXPECT_DOUBLE_EQ(parse_number("+.25", "--x"), 0.25);
 
-  for (const std::string bad : {"", " ", "abc", "1.2.3", "nan", "inf", "-inf", "0x10", "1e999", "1,2", "1e"}) {
-    const std::string error = usage_error_of([&] {parse_number(bad, "--rate");});
-    EXPECT_NE(error.find("--rate: expected"), std::string::npos) << "text '" << bad << "': " << error;
+  for (const std::string bad :
+       {"", " ", "abc", "1.2.3", "nan", "inf", "-inf", "0x10", "1e999", "1,2", "1e"}) {
+    const std::string error = usage_error_of([&] { parse_number(bad, "--rate"); });
+    EXPECT_NE(error.find("--rate: expected"), std::string::npos)
+      << "text '" << bad << "': " << error;
     EXPECT_NE(error.find("'" + bad + "'"), std::string::npos) << error;
   }
 }
@@ -46,16 +48,30 @@ TEST(ValueParsing, IntegersAreDecimalAndWithinTheirRange)
   EXPECT_EQ(parse_integer("+3", -10, 10, "--x"), 3);
   EXPECT_EQ(parse_integer(" -2147483648 ", INT32_MIN, INT32_MAX, "--task-mode"), INT32_MIN);
 
-  struct Case { std::string text; std::int64_t min; std::int64_t max; };
+  struct Case
+  {
+    std::string text;
+    std::int64_t min;
+    std::int64_t max;
+  };
   const std::vector<Case> bad = {
-    {"256", 0, 255}, {"-1", 0, 255}, {"3.0", 0, 255}, {"0x1F", 0, 255}, {"", 0, 255},
-    {"+", 0, 255}, {"1 2", 0, 255}, {"99999999999999999999", INT32_MIN, INT32_MAX},
+    {"256", 0, 255},
+    {"-1", 0, 255},
+    {"3.0", 0, 255},
+    {"0x1F", 0, 255},
+    {"", 0, 255},
+    {"+", 0, 255},
+    {"1 2", 0, 255},
+    {"99999999999999999999", INT32_MIN, INT32_MAX},
     {"2147483648", INT32_MIN, INT32_MAX}};
   for (const Case & c : bad) {
-    const std::string error = usage_error_of([&] {parse_integer(c.text, c.min, c.max, "--class-id");});
+    const std::string error =
+      usage_error_of([&] { parse_integer(c.text, c.min, c.max, "--class-id"); });
     EXPECT_NE(
-      error.find("--class-id: expected an integer in " + std::to_string(c.min) + ".." +
-      std::to_string(c.max) + ", got '" + c.text + "'"), std::string::npos)
+      error.find(
+        "--class-id: expected an integer in " + std::to_string(c.min) + ".." +
+        std::to_string(c.max) + ", got '" + c.text + "'"),
+      std::string::npos)
       << "text '" << c.text << "': " << error;
   }
 }
@@ -70,8 +86,9 @@ TEST(ValueParsing, BooleansAreTrueFalseOrOneZero)
   }
   for (const std::string bad : {"", "yes", "2", "truee"}) {
     EXPECT_NE(
-      usage_error_of([&] {parse_bool(bad, "--answer");}).find("--answer: expected true or false"),
-      std::string::npos) << bad;
+      usage_error_of([&] { parse_bool(bad, "--answer"); }).find("--answer: expected true or false"),
+      std::string::npos)
+      << bad;
   }
 }
 
@@ -90,7 +107,11 @@ TEST(ValueParsing, PosesTakeAPositionAndAnOptionalQuaternion)
   EXPECT_EQ(full.orientation.z, 0.6);
   EXPECT_EQ(full.orientation.w, 0.8);
 
-  struct Case { std::string text; std::string expected_in_error; };
+  struct Case
+  {
+    std::string text;
+    std::string expected_in_error;
+  };
   const std::vector<Case> bad = {
     {"1,2", "--grab-pose: expected 3 or 7 comma-separated numbers (x,y,z[,qx,qy,qz,qw]), got 2"},
     {"1,2,3,4,5", "got 5 in '1,2,3,4,5'"},
@@ -99,7 +120,7 @@ TEST(ValueParsing, PosesTakeAPositionAndAnOptionalQuaternion)
     {"1,2,nan", "--grab-pose number 3: expected a number, got 'nan'"},
     {"", "got 1 in ''"}};
   for (const Case & c : bad) {
-    const std::string error = usage_error_of([&] {parse_pose(c.text, "--grab-pose");});
+    const std::string error = usage_error_of([&] { parse_pose(c.text, "--grab-pose"); });
     EXPECT_NE(error.find(c.expected_in_error), std::string::npos)
       << "text '" << c.text << "': " << error;
   }
@@ -112,7 +133,9 @@ TEST(ValueParsing, Vector3TakesExactlyThreeNumbers)
   EXPECT_EQ(size.y, 0.2);
   EXPECT_EQ(size.z, 0.3);
   for (const std::string bad : {"1,2", "1,2,3,4", "a,b,c"}) {
-    EXPECT_NE(usage_error_of([&] {parse_vector3(bad, "--obb-size");}).find("--obb-size"), std::string::npos)
+    EXPECT_NE(
+      usage_error_of([&] { parse_vector3(bad, "--obb-size"); }).find("--obb-size"),
+      std::string::npos)
       << bad;
   }
 }
@@ -129,14 +152,18 @@ TEST(ValueParsing, ObjectListsArePlanarPairsSeparatedBySemicolons)
   EXPECT_TRUE(parse_object_list("", "--objects").empty());
   EXPECT_TRUE(parse_object_list("  ", "--objects").empty());
 
-  struct Case { std::string text; std::string expected_in_error; };
+  struct Case
+  {
+    std::string text;
+    std::string expected_in_error;
+  };
   const std::vector<Case> bad = {
     {"0.6", "--objects object 1: expected 2 comma-separated numbers (x,y), got 1"},
     {"1,2;", "--objects object 2: expected 2"},
     {"1,2;3,4,5", "--objects object 2: expected 2 comma-separated numbers (x,y), got 3"},
     {"1,2;a,4", "--objects object 2 number 1: expected a number, got 'a'"}};
   for (const Case & c : bad) {
-    const std::string error = usage_error_of([&] {parse_object_list(c.text, "--objects");});
+    const std::string error = usage_error_of([&] { parse_object_list(c.text, "--objects"); });
     EXPECT_NE(error.find(c.expected_in_error), std::string::npos)
       << "text '" << c.text << "': " << error;
   }

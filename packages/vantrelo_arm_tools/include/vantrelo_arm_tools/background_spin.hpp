@@ -25,7 +25,7 @@ public:
 
   // The executor ended with an error (already printed); ROS has been shut down
   // so that every wait of the main thread ends.
-  bool failed() const {return failed_;}
+  bool failed() const { return failed_; }
 
 private:
   rclcpp::executors::MultiThreadedExecutor executor_;

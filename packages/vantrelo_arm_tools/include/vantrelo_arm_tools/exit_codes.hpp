@@ -6,8 +6,7 @@
 namespace vantrelo_arm_tools
 {
 
-enum ExitCode : int
-{
+enum ExitCode : int {
   // The subcommand did what was asked (for send-goal: the task reported success).
   kExitOk = 0,
   // The subcommand ran but the outcome was a failure: goal rejected, task success

@@ -18,7 +18,7 @@ public:
   Subcommand & operator=(const Subcommand &) = delete;
 
   // The command line named this verb.
-  bool chosen() const {return app_->parsed();}
+  bool chosen() const { return app_->parsed(); }
 
   // Checks and converts the parsed option values; throws UsageError.
   virtual void prepare() {}
@@ -27,8 +27,7 @@ public:
   virtual int run() = 0;
 
 protected:
-  explicit Subcommand(CLI::App * app)
-  : app_(app) {}
+  explicit Subcommand(CLI::App * app) : app_(app) {}
 
   CLI::App * app_;
 };

@@ -12,8 +12,7 @@ namespace vantrelo_arm_tools
 class UsageError : public std::runtime_error
 {
 public:
-  explicit UsageError(const std::string & message)
-  : std::runtime_error(message) {}
+  explicit UsageError(const std::string & message) : std::runtime_error(message) {}
 };
 
 }  // namespace vantrelo_arm_tools

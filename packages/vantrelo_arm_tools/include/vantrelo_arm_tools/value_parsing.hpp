@@ -32,8 +32,8 @@ bool parse_bool(const std::string & text, const std::string & what);
 // Comma-separated numbers whose count is one of `counts`; `form` describes the
 // expected shape for the error ("x,y,z[,qx,qy,qz,qw]").
 std::vector<double> parse_tuple(
-  const std::string & text, const std::vector<std::size_t> & counts,
-  const std::string & form, const std::string & what);
+  const std::string & text, const std::vector<std::size_t> & counts, const std::string & form,
+  const std::string & what);
 
 // A pose from 3 numbers (position; identity orientation) or 7 (position and
 // quaternion x, y, z, w), in the order the numbers are given.
