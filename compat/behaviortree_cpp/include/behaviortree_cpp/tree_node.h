@@ -101,7 +101,6 @@ public:
   [[nodiscard]] uint16_t UID() const;
 
   [[nodiscard]] const NodeConfig& config() const;
-  [[nodiscard]] NodeConfig& config();
 
   // Reads an input port: a literal from the XML converted from text, or the
   // blackboard entry that a "{key}" names.
@@ -161,12 +160,12 @@ protected:
   friend class DecoratorNode;
   friend class ControlNode;
   friend class Tree;
+  friend class XMLParser;
+
+  [[nodiscard]] NodeConfig& config();
 
   // The work of the node; called by executeTick.
   virtual BT::NodeStatus tick() = 0;
-
-  // Stops the work of a running node.
-  virtual void halt() = 0;
 
   void resetStatus();
 
@@ -203,6 +202,9 @@ private:
   std::atomic<NodeStatus> status_{ NodeStatus::IDLE };
   StatusChangeSignal state_change_signal_;
   std::shared_ptr<WakeUpSignal> wake_up_;
+
+  // Stops the work of a running node; called through haltNode() only.
+  virtual void halt() = 0;
 };
 
 //------------------------------------------------------------------------
