@@ -51,6 +51,8 @@ ArmctlProcess::ArmctlProcess(const std::vector<std::string> & arguments)
   if (pid_ == 0) {
     ::dup2(out_pipe[1], STDOUT_FILENO);
     ::dup2(err_pipe[1], STDERR_FILENO);
+    // The test's own DDS sockets stay with the test.
+    ::close_range(3, ~0U, 0);
     // The test process may block SIGINT for its own executor; armctl must see it.
     sigset_t none;
     sigemptyset(&none);
