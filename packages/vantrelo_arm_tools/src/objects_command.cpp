@@ -106,14 +106,12 @@ int ObjectsCommand::run()
   }
   std::size_t sent = 0;
   SteadyTime next = start;
-  while (rclcpp::ok() && (count_ == 0 || sent < count_) && (!end || next < *end)) {
+  while (rclcpp::ok()) {
     publisher->publish(message_);
     ++sent;
     next += period;
-    if ((count_ != 0 && sent == count_) || (end && next >= *end)) {
-      break;
-    }
-    if (!sleep_until_or_shutdown(next)) {
+    const bool done = (count_ != 0 && sent >= count_) || (end && next >= *end);
+    if (done || !sleep_until_or_shutdown(next)) {
       break;
     }
   }
