@@ -230,6 +230,19 @@ TEST(BlackboardGet, ConversionsOnRead)
   bb->set("negative", -1);
   EXPECT_THROW((void)bb->get<unsigned>("negative"), std::runtime_error);
 
+  enum class Mode
+  {
+    A,
+    B
+  };
+  bb->set("mode", Mode::B);
+  EXPECT_EQ(bb->get<Mode>("mode"), Mode::B);
+  EXPECT_EQ(bb->get<int>("mode"), 1);
+
+  bb->set("not_a_number", std::string("abc"));
+  EXPECT_EQ(messageOf<std::runtime_error>([&] { (void)bb->get<int>("not_a_number"); }),
+            "Can't convert string [abc] to integer");
+
   bb->set("pose", bt_test::Pose{});
   EXPECT_EQ(messageOf<std::runtime_error>([&] { (void)bb->get<int>("pose"); }),
             "[Any::convert]: no known safe conversion between [bt_test::Pose] and [int]");

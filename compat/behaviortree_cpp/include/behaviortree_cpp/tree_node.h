@@ -185,6 +185,11 @@ private:
     {
       return str;
     }
+    else if constexpr(std::is_enum_v<T> && !std::is_same_v<T, NodeStatus>)
+    {
+      // Enumerations are written as their number.
+      return static_cast<T>(convertFromString<int>(str));
+    }
     else
     {
       return convertFromString<T>(str);

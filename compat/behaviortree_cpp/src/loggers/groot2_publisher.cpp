@@ -52,17 +52,17 @@ void writeAny(MsgpackWriter& writer, const Any& any)
   {
     writer.string(*any.castPtr<std::string>());
   }
-  else if(any.isType<int64_t>())
+  else if(const auto* signed_value = any.castPtr<int64_t>())
   {
-    writer.integer(*any.castPtr<int64_t>());
+    writer.integer(*signed_value);
   }
-  else if(any.isType<uint64_t>())
+  else if(const auto* unsigned_value = any.castPtr<uint64_t>())
   {
-    writer.unsignedInteger(*any.castPtr<uint64_t>());
+    writer.unsignedInteger(*unsigned_value);
   }
-  else if(any.isType<double>())
+  else if(const auto* real_value = any.castPtr<double>())
   {
-    writer.floating(*any.castPtr<double>());
+    writer.floating(*real_value);
   }
   else
   {

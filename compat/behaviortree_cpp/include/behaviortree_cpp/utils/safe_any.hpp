@@ -20,10 +20,11 @@ namespace BT
 
 class Any
 {
+  // Enums, bool and the other integers are kept as int64_t.
   template <typename T>
   using EnableIntegral =
-      std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, uint64_t> &&
-                           !std::is_same_v<T, unsigned long long>,
+      std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>) &&
+                           !std::is_same_v<T, uint64_t> && !std::is_same_v<T, unsigned long long>,
                        int>;
 
   template <typename T>
@@ -32,7 +33,8 @@ class Any
 
   template <typename T>
   using EnableNonIntegral =
-      std::enable_if_t<!std::is_integral_v<T> && !std::is_floating_point_v<T> &&
+      std::enable_if_t<!std::is_integral_v<T> && !std::is_enum_v<T> &&
+                           !std::is_floating_point_v<T> &&
                            !std::is_same_v<T, std::string> && !std::is_same_v<T, Any> &&
                            !std::is_convertible_v<T, std::string_view>,
                        int>;
@@ -54,7 +56,6 @@ public:
     : any_(std::string(str)), original_type_(typeid(std::string))
   {}
 
-  // Signed and narrow unsigned integers (bool included) are kept as int64_t.
   template <typename T>
   explicit Any(const T& value, EnableIntegral<T> = 0)
     : any_(int64_t(value)), original_type_(typeid(T))
@@ -102,10 +103,11 @@ public:
     return any_.type() == typeid(std::string);
   }
 
+  // Whether the value was created as a T.
   template <typename T>
   bool isType() const
   {
-    return any_.type() == typeid(T);
+    return original_type_ == typeid(T);
   }
 
   // The stored value converted to T, or why it cannot be.
@@ -234,7 +236,37 @@ Expected<DST> Any::convert() const
     {
       if(type == typeid(std::string))
       {
-        return details::parseNumber<DST>(std::any_cast<const std::string&>(any_));
+        try
+        {
+          return details::parseNumber<DST>(std::any_cast<const std::string&>(any_));
+        }
+        catch(const std::exception& err)
+        {
+          return nonstd::make_unexpected(std::string(err.what()));
+        }
+      }
+    }
+  }
+  else if constexpr(std::is_enum_v<DST>)
+  {
+    if(type == typeid(int64_t))
+    {
+      return static_cast<DST>(std::any_cast<int64_t>(any_));
+    }
+    if(type == typeid(uint64_t))
+    {
+      return static_cast<DST>(std::any_cast<uint64_t>(any_));
+    }
+    if(type == typeid(std::string))
+    {
+      try
+      {
+        return static_cast<DST>(
+            details::parseNumber<int64_t>(std::any_cast<const std::string&>(any_)));
+      }
+      catch(const std::exception& err)
+      {
+        return nonstd::make_unexpected(std::string(err.what()));
       }
     }
   }
