@@ -271,15 +271,11 @@ void Groot2Publisher::serverLoop()
         send_error_reply("wrong request header");
         continue;
       }
-      const auto protocol = static_cast<uint8_t>(header[0]);
       const auto type = static_cast<uint8_t>(header[1]);
-      if(protocol != kProtocolID)
-      {
-        send_error_reply("wrong protocol");
-        continue;
-      }
 
+      // The reply names the protocol this server speaks.
       std::string reply_header = header;
+      reply_header[0] = static_cast<char>(kProtocolID);
       reply_header.append(_p->tree_uuid.data(), _p->tree_uuid.size());
 
       zmq::multipart_t reply;
@@ -298,7 +294,7 @@ void Groot2Publisher::serverLoop()
         case BLACKBOARD: {
           if(request.size() != 2)
           {
-            send_error_reply("the blackboard request needs the names of the blackboards");
+            send_error_reply("must be 2 parts message");
             continue;
           }
           const std::string names = request[1].to_string();
@@ -337,7 +333,7 @@ void Groot2Publisher::serverLoop()
         case BREAKPOINT_UNLOCK:
         case TOGGLE_RECORDING:
         case GET_TRANSITIONS:
-          send_error_reply("hooks, breakpoints and recording are not supported");
+          send_error_reply("not_supported");
           continue;
         default:
           send_error_reply("Request not recognized");
