@@ -120,17 +120,28 @@ ServerProcess::ServerProcess(const std::vector<std::string> & arguments)
 
 ServerProcess::~ServerProcess()
 {
+  stop();
+  close(stdout_fd_);
+}
+
+int
+ServerProcess::stop()
+{
+  if (pid_ < 0) {
+    return exit_status_;
+  }
   kill(pid_, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+  while (waitpid(pid_, &exit_status_, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+      waitpid(pid_, &exit_status_, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  close(stdout_fd_);
+  pid_ = -1;
+  return exit_status_;
 }
 
 }  // namespace action_test

@@ -57,12 +57,16 @@ public:
   explicit ServerProcess(const std::vector<std::string> & arguments = {});
   ~ServerProcess();
 
+  /// Sends SIGTERM and waits (SIGKILL after 10 s); the exit status as waitpid reports it.
+  int stop();
+
   ServerProcess(const ServerProcess &) = delete;
   ServerProcess & operator=(const ServerProcess &) = delete;
 
 private:
   pid_t pid_{-1};
   int stdout_fd_{-1};
+  int exit_status_{0};
 };
 
 }  // namespace action_test

@@ -1,6 +1,7 @@
 // Client in this process, servers in a child process (action_test_server_process): everything
 // crosses DDS as it would between two ROS 2 nodes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <future>
@@ -169,6 +170,33 @@ TEST_F(TwoProcessTest, LateJoiningStatusSubscriberSeesTheFinishedGoal)
   ASSERT_EQ(1u, array.status_list.size());
   EXPECT_EQ(goal_handle->get_goal_id(), array.status_list[0].goal_info.goal_id.uuid);
   EXPECT_EQ(GoalStatus::STATUS_SUCCEEDED, array.status_list[0].status);
+}
+
+TEST_F(TwoProcessTest, ServerStoppedDuringAGoalExitsCleanlyAndItsSuccessorServesNewGoals)
+{
+  Fibonacci::Goal long_goal;
+  long_goal.order = 40;
+  auto goal_future = fibonacci_client_->async_send_goal(long_goal);
+  ASSERT_EQ(std::future_status::ready, goal_future.wait_for(kTimeout));
+  ASSERT_TRUE(goal_future.get());
+
+  // The goal's task thread is still running when the server process is told to stop.
+  const int status = server_process_->stop();
+  EXPECT_TRUE(WIFEXITED(status)) << "raw wait status " << status;
+  EXPECT_EQ(0, WEXITSTATUS(status));
+
+  server_process_ = std::make_unique<action_test::ServerProcess>();
+  auto next_client = rclcpp_action::create_client<Fibonacci>(node_, "/fibonacci");
+  ASSERT_TRUE(next_client->wait_for_action_server(kTimeout));
+  Fibonacci::Goal short_goal;
+  short_goal.order = 3;
+  auto next_goal = next_client->async_send_goal(short_goal);
+  ASSERT_EQ(std::future_status::ready, next_goal.wait_for(kTimeout));
+  auto next_handle = next_goal.get();
+  ASSERT_TRUE(next_handle);
+  auto result = next_client->async_get_result(next_handle);
+  ASSERT_EQ(std::future_status::ready, result.wait_for(kTimeout));
+  EXPECT_EQ(action_test::fibonacci(3), result.get().result->sequence);
 }
 
 }  // namespace
