@@ -1,0 +1,197 @@
+// An action server's DDS endpoints as a Cyclone DDS participant of its own sees them: the names,
+// type names and QoS that rmw_cyclonedds gives rcl_action's services and topics.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "action_test_support.hpp"
+#include "dds/dds.h"
+
+namespace
+{
+
+using action_test::Fibonacci;
+
+struct Endpoint
+{
+  std::string type_name;
+  dds_durability_kind_t durability;
+  dds_history_kind_t history;
+  int32_t depth;
+  dds_reliability_kind_t reliability;
+};
+
+// Topic name -> endpoint, for every writer (or reader) the domain has announced.
+class BuiltinEndpoints
+{
+public:
+  BuiltinEndpoints(dds_entity_t participant, dds_entity_t builtin_topic)
+  : reader_(dds_create_reader(participant, builtin_topic, nullptr, nullptr))
+  {
+  }
+
+  ~BuiltinEndpoints()
+  {
+    if (reader_ > 0) {
+      dds_delete(reader_);
+    }
+  }
+
+  bool valid() const {return reader_ > 0;}
+
+  const std::map<std::string, Endpoint> &
+  collect()
+  {
+    void * samples[64] = {nullptr};
+    dds_sample_info_t infos[64];
+    const int32_t count = dds_take(reader_, samples, infos, 64, 64);
+    for (int32_t i = 0; i < count; ++i) {
+      if (!infos[i].valid_data) {
+        continue;
+      }
+      const auto * sample = static_cast<const dds_builtintopic_endpoint_t *>(samples[i]);
+      Endpoint endpoint{sample->type_name, DDS_DURABILITY_VOLATILE, DDS_HISTORY_KEEP_LAST, 0,
+        DDS_RELIABILITY_BEST_EFFORT};
+      dds_duration_t blocking = 0;
+      dds_qget_durability(sample->qos, &endpoint.durability);
+      dds_qget_history(sample->qos, &endpoint.history, &endpoint.depth);
+      dds_qget_reliability(sample->qos, &endpoint.reliability, &blocking);
+      endpoints_[sample->topic_name] = endpoint;
+    }
+    if (count > 0) {
+      dds_return_loan(reader_, samples, count);
+    }
+    return endpoints_;
+  }
+
+private:
+  dds_entity_t reader_;
+  std::map<std::string, Endpoint> endpoints_;
+};
+
+class WireEndpoints : public ::testing::Test
+{
+protected:
+  void
+  SetUp() override
+  {
+    node_ = std::make_shared<rclcpp::Node>("wire_endpoint_server");
+    server_ = rclcpp_action::create_server<Fibonacci>(
+      node_, "/arm/fib",
+      [](const rclcpp_action::GoalUUID &, std::shared_ptr<const Fibonacci::Goal>) {
+        return rclcpp_action::GoalResponse::REJECT;
+      },
+      [](std::shared_ptr<rclcpp_action::ServerGoalHandle<Fibonacci>>) {
+        return rclcpp_action::CancelResponse::REJECT;
+      },
+      [](std::shared_ptr<rclcpp_action::ServerGoalHandle<Fibonacci>>) {});
+    // The node created the process's domain with the workspace's configuration: a second
+    // participant in this process joins that same domain.
+    const char * domain = std::getenv("ROS_DOMAIN_ID");
+    participant_ = dds_create_participant(
+      domain ? static_cast<dds_domainid_t>(std::atoi(domain)) : 0, nullptr, nullptr);
+    ASSERT_GT(participant_, 0) << dds_strretcode(participant_);
+  }
+
+  void
+  TearDown() override
+  {
+    if (participant_ > 0) {
+      dds_delete(participant_);
+    }
+  }
+
+  // Waits until every topic of `expected` is announced; returns what was seen.
+  std::map<std::string, Endpoint>
+  wait_for(BuiltinEndpoints & endpoints, const std::vector<std::string> & expected)
+  {
+    std::map<std::string, Endpoint> seen;
+    action_test::wait_until(
+      [&]() {
+        seen = endpoints.collect();
+        for (const auto & topic : expected) {
+          if (seen.count(topic) == 0) {
+            return false;
+          }
+        }
+        return true;
+      });
+    return seen;
+  }
+
+  rclcpp::Node::SharedPtr node_;
+  rclcpp_action::Server<Fibonacci>::SharedPtr server_;
+  dds_entity_t participant_{0};
+};
+
+TEST_F(WireEndpoints, ServerWritesRepliesFeedbackAndStatusUnderRosNamesAndTypes)
+{
+  BuiltinEndpoints writers(participant_, DDS_BUILTIN_TOPIC_DCPSPUBLICATION);
+  ASSERT_TRUE(writers.valid());
+  const std::string action = "compat_action_test_interfaces::action::dds_::Fibonacci";
+  const auto seen = wait_for(
+    writers, {"rr/arm/fib/_action/send_goalReply", "rr/arm/fib/_action/cancel_goalReply",
+      "rr/arm/fib/_action/get_resultReply", "rt/arm/fib/_action/feedback",
+      "rt/arm/fib/_action/status"});
+
+  const std::map<std::string, std::string> types = {
+    {"rr/arm/fib/_action/send_goalReply", action + "_SendGoal_Response_"},
+    {"rr/arm/fib/_action/cancel_goalReply", "action_msgs::srv::dds_::CancelGoal_Response_"},
+    {"rr/arm/fib/_action/get_resultReply", action + "_GetResult_Response_"},
+    {"rt/arm/fib/_action/feedback", action + "_FeedbackMessage_"},
+    {"rt/arm/fib/_action/status", "action_msgs::msg::dds_::GoalStatusArray_"},
+  };
+  for (const auto & [topic, type] : types) {
+    ASSERT_EQ(1u, seen.count(topic)) << topic;
+    const Endpoint & endpoint = seen.at(topic);
+    EXPECT_EQ(type, endpoint.type_name) << topic;
+    EXPECT_EQ(DDS_RELIABILITY_RELIABLE, endpoint.reliability) << topic;
+    EXPECT_EQ(DDS_HISTORY_KEEP_LAST, endpoint.history) << topic;
+    if (topic == "rt/arm/fib/_action/status") {
+      EXPECT_EQ(DDS_DURABILITY_TRANSIENT_LOCAL, endpoint.durability) << topic;
+      EXPECT_EQ(1, endpoint.depth) << topic;
+    } else {
+      EXPECT_EQ(DDS_DURABILITY_VOLATILE, endpoint.durability) << topic;
+      EXPECT_EQ(10, endpoint.depth) << topic;
+    }
+  }
+}
+
+TEST_F(WireEndpoints, ServerReadsRequestsUnderRosNamesAndTypes)
+{
+  BuiltinEndpoints readers(participant_, DDS_BUILTIN_TOPIC_DCPSSUBSCRIPTION);
+  ASSERT_TRUE(readers.valid());
+  const std::string action = "compat_action_test_interfaces::action::dds_::Fibonacci";
+  const std::map<std::string, std::string> types = {
+    {"rq/arm/fib/_action/send_goalRequest", action + "_SendGoal_Request_"},
+    {"rq/arm/fib/_action/cancel_goalRequest", "action_msgs::srv::dds_::CancelGoal_Request_"},
+    {"rq/arm/fib/_action/get_resultRequest", action + "_GetResult_Request_"},
+  };
+  std::vector<std::string> topics;
+  for (const auto & entry : types) {
+    topics.push_back(entry.first);
+  }
+  const auto seen = wait_for(readers, topics);
+  for (const auto & [topic, type] : types) {
+    ASSERT_EQ(1u, seen.count(topic)) << topic;
+    EXPECT_EQ(type, seen.at(topic).type_name) << topic;
+    EXPECT_EQ(DDS_RELIABILITY_RELIABLE, seen.at(topic).reliability) << topic;
+    EXPECT_EQ(DDS_DURABILITY_VOLATILE, seen.at(topic).durability) << topic;
+  }
+}
+
+}  // namespace
+
+int
+main(int argc, char ** argv)
+{
+  ::testing::InitGoogleTest(&argc, argv);
+  rclcpp::init(argc, argv);
+  const int result = RUN_ALL_TESTS();
+  rclcpp::shutdown();
+  return result;
+}
