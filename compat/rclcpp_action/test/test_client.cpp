@@ -131,6 +131,10 @@ TEST_F(ActionClientTest, RejectedGoalGivesNullToTheCallbackAndTheFuture)
   auto seen_future = seen.get_future();
   ASSERT_EQ(std::future_status::ready, seen_future.wait_for(kTimeout));
   EXPECT_EQ(nullptr, seen_future.get());
+  // Handing the null handle back is an error the client names, not a crash.
+  using rclcpp_action::exceptions::UnknownGoalHandleError;
+  EXPECT_THROW(client_->async_get_result(handle), UnknownGoalHandleError);
+  EXPECT_THROW(client_->async_cancel_goal(handle), UnknownGoalHandleError);
 }
 
 TEST_F(ActionClientTest, AcceptedGoalDeliversFeedbackThenTheResult)

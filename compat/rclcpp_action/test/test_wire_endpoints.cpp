@@ -184,6 +184,36 @@ TEST_F(WireEndpoints, ServerReadsRequestsUnderRosNamesAndTypes)
   }
 }
 
+TEST_F(WireEndpoints, ClientUsesTheSameNamesTypesAndQos)
+{
+  auto client_node = std::make_shared<rclcpp::Node>("wire_endpoint_client");
+  auto client = rclcpp_action::create_client<Fibonacci>(client_node, "/arm/fib_client_side");
+  BuiltinEndpoints readers(participant_, DDS_BUILTIN_TOPIC_DCPSSUBSCRIPTION);
+  BuiltinEndpoints writers(participant_, DDS_BUILTIN_TOPIC_DCPSPUBLICATION);
+  ASSERT_TRUE(readers.valid() && writers.valid());
+  const std::string action = "compat_action_test_interfaces::action::dds_::Fibonacci";
+  const std::string prefix = "arm/fib_client_side/_action/";
+  const auto read = wait_for(
+    readers, {"rr/" + prefix + "send_goalReply", "rr/" + prefix + "get_resultReply",
+      "rr/" + prefix + "cancel_goalReply", "rt/" + prefix + "feedback", "rt/" + prefix + "status"});
+  const auto written = wait_for(
+    writers, {"rq/" + prefix + "send_goalRequest", "rq/" + prefix + "get_resultRequest",
+      "rq/" + prefix + "cancel_goalRequest"});
+
+  EXPECT_EQ(action + "_SendGoal_Response_", read.at("rr/" + prefix + "send_goalReply").type_name);
+  EXPECT_EQ(action + "_FeedbackMessage_", read.at("rt/" + prefix + "feedback").type_name);
+  const Endpoint & status = read.at("rt/" + prefix + "status");
+  EXPECT_EQ("action_msgs::msg::dds_::GoalStatusArray_", status.type_name);
+  EXPECT_EQ(DDS_DURABILITY_TRANSIENT_LOCAL, status.durability);
+  EXPECT_EQ(DDS_RELIABILITY_RELIABLE, status.reliability);
+  EXPECT_EQ(1, status.depth);
+  EXPECT_EQ(
+    action + "_GetResult_Request_", written.at("rq/" + prefix + "get_resultRequest").type_name);
+  EXPECT_EQ(
+    "action_msgs::srv::dds_::CancelGoal_Request_",
+    written.at("rq/" + prefix + "cancel_goalRequest").type_name);
+}
+
 }  // namespace
 
 int

@@ -166,7 +166,8 @@ public:
   /// Asks for a goal's result (once per goal; later calls share the first request).
   /**
    * \throws exceptions::UnknownGoalHandleError if the client has forgotten the goal (its result
-   *   was already delivered, or the handle belongs to another client).
+   *   was already delivered, or the handle belongs to another client), or for a null handle
+   *   (the handle of a rejected goal).
    */
   std::shared_future<WrappedResult>
   async_get_result(
@@ -174,7 +175,7 @@ public:
     ResultCallback result_callback = nullptr)
   {
     std::lock_guard<std::mutex> lock(goal_handles_mutex_);
-    if (goal_handles_.count(goal_handle->get_goal_id()) == 0) {
+    if (!goal_handle || goal_handles_.count(goal_handle->get_goal_id()) == 0) {
       throw exceptions::UnknownGoalHandleError();
     }
     if (goal_handle->is_invalidated()) {
@@ -189,7 +190,8 @@ public:
 
   /// Asks the server to cancel one goal.
   /**
-   * \throws exceptions::UnknownGoalHandleError if the client has forgotten the goal.
+   * \throws exceptions::UnknownGoalHandleError if the client has forgotten the goal, or for a
+   *   null handle.
    */
   std::shared_future<typename CancelResponse::SharedPtr>
   async_cancel_goal(
@@ -197,7 +199,7 @@ public:
     CancelCallback cancel_callback = nullptr)
   {
     std::lock_guard<std::mutex> lock(goal_handles_mutex_);
-    if (goal_handles_.count(goal_handle->get_goal_id()) == 0) {
+    if (!goal_handle || goal_handles_.count(goal_handle->get_goal_id()) == 0) {
       throw exceptions::UnknownGoalHandleError();
     }
     auto cancel_request = std::make_shared<CancelRequest>();
