@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "action_test_support.hpp"
@@ -85,10 +86,15 @@ main(int argc, char ** argv)
 {
   rclcpp::init(argc, argv);
   auto node = std::make_shared<TestServerNode>();
-  rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 4);
-  executor.add_node(node);
   std::printf("READY\n");
   std::fflush(stdout);
+  // "--spin-after-ms N": the servers exist N ms before anything serves them, as in a node that
+  // finishes its start-up after creating its endpoints.
+  if (argc > 2 && std::string(argv[1]) == "--spin-after-ms") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(argv[2])));
+  }
+  rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 4);
+  executor.add_node(node);
   executor.spin();
   rclcpp::shutdown();
   return 0;

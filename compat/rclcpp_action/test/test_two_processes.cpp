@@ -199,6 +199,27 @@ TEST_F(TwoProcessTest, ServerStoppedDuringAGoalExitsCleanlyAndItsSuccessorServes
   EXPECT_EQ(action_test::fibonacci(3), result.get().result->sequence);
 }
 
+TEST(TwoProcessStartUp, GoalSentBeforeTheServerSpinsIsAnsweredOnceItDoes)
+{
+  action_test::ServerProcess server_process({"--spin-after-ms", "3000"});
+  auto node = std::make_shared<rclcpp::Node>("early_client");
+  auto client = rclcpp_action::create_client<Fibonacci>(node, "/fibonacci");
+  action_test::SpinningExecutor executor({node});
+  ASSERT_TRUE(client->wait_for_action_server(kTimeout));
+  Fibonacci::Goal goal;
+  goal.order = 4;
+  auto goal_future = client->async_send_goal(goal);
+  // Nothing answers while the server process is still starting up ...
+  EXPECT_EQ(std::future_status::timeout, goal_future.wait_for(500ms));
+  // ... and the request waits for it instead of being lost.
+  ASSERT_EQ(std::future_status::ready, goal_future.wait_for(kTimeout));
+  auto goal_handle = goal_future.get();
+  ASSERT_TRUE(goal_handle);
+  auto result = client->async_get_result(goal_handle);
+  ASSERT_EQ(std::future_status::ready, result.wait_for(kTimeout));
+  EXPECT_EQ(action_test::fibonacci(4), result.get().result->sequence);
+}
+
 }  // namespace
 
 int
