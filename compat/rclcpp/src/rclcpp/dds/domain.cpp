@@ -66,6 +66,10 @@ std::shared_ptr<Domain> Domain::acquire(uint32_t domain_id)
   dds_entity_t handle = 0;
   if (const auto config = domain_configuration()) {
     handle = dds_create_domain(domain_id, config->c_str());
+    // Already created in this process by another DDS user: join it as it is.
+    if (handle == DDS_RETCODE_PRECONDITION_NOT_MET) {
+      handle = 0;
+    }
     if (handle < 0) {
       throw std::runtime_error(
               "could not create DDS domain " + std::to_string(domain_id) + ": " +

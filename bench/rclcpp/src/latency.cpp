@@ -1,0 +1,249 @@
+// Round-trip latency of a 64-byte message between two processes, through
+// rclcpp and through plain Cyclone DDS with idlc types, in one run; prints
+// median, p99 and their ratio.
+//   rclcpp_latency [round_trips]          runs both measurements
+//   rclcpp_latency pong-rclcpp | pong-plain   the echoing side (started by the above)
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_types.h"
+#include "dds/dds.h"
+#include "rclcpp/rclcpp.hpp"
+#include "std_msgs/msg/string.hpp"
+
+extern char ** environ;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// 4-byte length + 59 characters + NUL: a 64-byte CDR payload.
+const std::string payload(59, 'x');
+
+struct Figures
+{
+  double median_us;
+  double p99_us;
+};
+
+Figures summarize(std::vector<double> samples)
+{
+  std::sort(samples.begin(), samples.end());
+  return {samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
+}
+
+pid_t spawn_self(const char * self, const char * mode)
+{
+  pid_t pid;
+  char * argv[] = {const_cast<char *>(self), const_cast<char *>(mode), nullptr};
+  if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) {
+    std::perror("posix_spawn");
+    std::exit(1);
+  }
+  return pid;
+}
+
+void stop(pid_t pid)
+{
+  kill(pid, SIGTERM);
+  int status;
+  waitpid(pid, &status, 0);
+}
+
+// --- rclcpp ---------------------------------------------------------------
+
+int pong_rclcpp()
+{
+  rclcpp::init(0, nullptr);
+  auto node = std::make_shared<rclcpp::Node>("latency_pong");
+  auto publisher = node->create_publisher<std_msgs::msg::String>("/bench/pong", 10);
+  auto subscription = node->create_subscription<std_msgs::msg::String>(
+    "/bench/ping", 10, [publisher](std::unique_ptr<std_msgs::msg::String> m) {publisher->publish(std::move(m));});
+  rclcpp::spin(node);
+  rclcpp::shutdown();
+  return 0;
+}
+
+std::vector<double> ping_rclcpp(int round_trips)
+{
+  auto node = std::make_shared<rclcpp::Node>("latency_ping");
+  std::atomic<int> received{0};
+  auto publisher = node->create_publisher<std_msgs::msg::String>("/bench/ping", 10);
+  auto subscription = node->create_subscription<std_msgs::msg::String>(
+    "/bench/pong", 10, [&received](const std_msgs::msg::String &) {++received;});
+  rclcpp::executors::SingleThreadedExecutor executor;
+  executor.add_node(node);
+  while (publisher->get_subscription_count() == 0 || subscription->get_publisher_count() == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std_msgs::msg::String message;
+  message.data = payload;
+  std::vector<double> samples;
+  for (int i = -100; i < round_trips; ++i) {
+    const int before = received.load();
+    const auto start = Clock::now();
+    publisher->publish(message);
+    while (received.load() == before) {
+      executor.spin_once(std::chrono::seconds(1));
+    }
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    if (i >= 0) {
+      samples.push_back(us);
+    }
+  }
+  executor.remove_node(node);
+  return samples;
+}
+
+// --- plain Cyclone DDS ------------------------------------------------------
+
+struct PlainEndpoints
+{
+  dds_entity_t participant;
+  dds_entity_t reader;
+  dds_entity_t writer;
+  dds_entity_t waitset;
+};
+
+PlainEndpoints plain_endpoints(const char * in, const char * out)
+{
+  // The same loopback configuration rclcpp uses by default.
+  const char * config =
+    "<CycloneDDS xmlns=\"https://cdds.io/config\"><Domain Id=\"any\">"
+    "<General><Interfaces><NetworkInterface address=\"127.0.0.1\"/></Interfaces>"
+    "<AllowMulticast>false</AllowMulticast></General>"
+    "<Discovery><ParticipantIndex>auto</ParticipantIndex>"
+    "<MaxAutoParticipantIndex>30</MaxAutoParticipantIndex>"
+    "<Peers><Peer address=\"127.0.0.1\"/></Peers></Discovery>"
+    "</Domain></CycloneDDS>";
+  const char * env = std::getenv("ROS_DOMAIN_ID");
+  const dds_domainid_t domain = env && *env ? static_cast<dds_domainid_t>(std::atoi(env)) : 0;
+  dds_create_domain(domain, config);
+  PlainEndpoints e{};
+  e.participant = dds_create_participant(domain, nullptr, nullptr);
+  dds_qos_t * qos = dds_create_qos();
+  dds_qset_reliability(qos, DDS_RELIABILITY_RELIABLE, DDS_INFINITY);
+  dds_qset_history(qos, DDS_HISTORY_KEEP_LAST, 10);
+  const dds_entity_t tin = dds_create_topic(e.participant, &std_msgs_msg_dds__String__desc, in, nullptr, nullptr);
+  const dds_entity_t tout = dds_create_topic(e.participant, &std_msgs_msg_dds__String__desc, out, nullptr, nullptr);
+  e.reader = dds_create_reader(e.participant, tin, qos, nullptr);
+  e.writer = dds_create_writer(e.participant, tout, qos, nullptr);
+  dds_delete_qos(qos);
+  e.waitset = dds_create_waitset(e.participant);
+  dds_entity_t condition = dds_create_readcondition(e.reader, DDS_ANY_STATE);
+  dds_waitset_attach(e.waitset, condition, 0);
+  return e;
+}
+
+bool take_one(const PlainEndpoints & e, std_msgs_msg_dds__String_ & sample, dds_duration_t timeout)
+{
+  void * samples[1] = {&sample};
+  dds_sample_info_t info;
+  for (;;) {
+    if (dds_take(e.reader, samples, &info, 1, 1) == 1) {
+      if (info.valid_data) {
+        return true;
+      }
+      continue;
+    }
+    if (dds_waitset_wait(e.waitset, nullptr, 0, timeout) <= 0) {
+      return false;
+    }
+  }
+}
+
+std::atomic<bool> plain_stop{false};
+
+int pong_plain()
+{
+  signal(SIGTERM, [](int) {plain_stop = true;});
+  const PlainEndpoints e = plain_endpoints("rt/bench/plain_ping", "rt/bench/plain_pong");
+  std_msgs_msg_dds__String_ sample{};
+  while (!plain_stop) {
+    if (take_one(e, sample, DDS_MSECS(100))) {
+      dds_write(e.writer, &sample);
+      dds_sample_free(&sample, &std_msgs_msg_dds__String__desc, DDS_FREE_CONTENTS);
+      sample = std_msgs_msg_dds__String_{};
+    }
+  }
+  dds_delete(e.participant);
+  return 0;
+}
+
+std::vector<double> ping_plain(int round_trips)
+{
+  const PlainEndpoints e = plain_endpoints("rt/bench/plain_pong", "rt/bench/plain_ping");
+  for (;;) {
+    dds_publication_matched_status_t pub;
+    dds_subscription_matched_status_t sub;
+    dds_get_publication_matched_status(e.writer, &pub);
+    dds_get_subscription_matched_status(e.reader, &sub);
+    if (pub.current_count > 0 && sub.current_count > 0) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std_msgs_msg_dds__String_ out{const_cast<char *>(payload.c_str())};
+  std::vector<double> samples;
+  for (int i = -100; i < round_trips; ++i) {
+    const auto start = Clock::now();
+    dds_write(e.writer, &out);
+    std_msgs_msg_dds__String_ in{};
+    if (!take_one(e, in, DDS_SECS(1))) {
+      std::fprintf(stderr, "plain round trip %d timed out\n", i);
+      continue;
+    }
+    dds_sample_free(&in, &std_msgs_msg_dds__String__desc, DDS_FREE_CONTENTS);
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    if (i >= 0) {
+      samples.push_back(us);
+    }
+  }
+  dds_delete(e.participant);
+  return samples;
+}
+
+}  // namespace
+
+int main(int argc, char ** argv)
+{
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "pong-rclcpp") {
+    return pong_rclcpp();
+  }
+  if (mode == "pong-plain") {
+    return pong_plain();
+  }
+  const int round_trips = argc > 1 ? std::atoi(argv[1]) : 5000;
+
+  const pid_t plain_pong = spawn_self(argv[0], "pong-plain");
+  const Figures plain = summarize(ping_plain(round_trips));
+  stop(plain_pong);
+
+  rclcpp::init(0, nullptr);
+  const pid_t rclcpp_pong = spawn_self(argv[0], "pong-rclcpp");
+  const Figures ours = summarize(ping_rclcpp(round_trips));
+  stop(rclcpp_pong);
+  rclcpp::shutdown();
+
+  std::printf("64-byte round trip between two processes, %d round trips each\n", round_trips);
+  std::printf("  plain Cyclone DDS: median %8.1f us   p99 %8.1f us\n", plain.median_us, plain.p99_us);
+  std::printf("  rclcpp (compat):   median %8.1f us   p99 %8.1f us\n", ours.median_us, ours.p99_us);
+  std::printf("  ratio rclcpp/plain: median %.2f   p99 %.2f\n", ours.median_us / plain.median_us,
+    ours.p99_us / plain.p99_us);
+  return 0;
+}
