@@ -1,10 +1,13 @@
 // The other process of the cross-process tests, on rclcpp alone:
 //   peer echo <in> <out>   republishes every Nested message from <in> on <out>
-//   peer service <name>    answers Echo requests (after a short pause, so calls overlap)
+//   peer service <name> [n] answers Echo requests (after a short pause, so calls overlap),
+//                          after creating n other publishers
 //   peer spin              a timer node on an 8-thread executor, like a real node
 // It prints "ready" once it serves, and exits 0 after a signal ends spinning.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,9 +33,10 @@ int main(int argc, char ** argv)
   const std::string mode = argc > 1 ? argv[1] : "";
   auto node = std::make_shared<rclcpp::Node>("peer");
   std::shared_ptr<void> keep;
+  std::shared_ptr<void> extra_endpoints;
+  using Nested = compat_test_interfaces::msg::Nested;
 
   if (mode == "echo" && argc > 3) {
-    using Nested = compat_test_interfaces::msg::Nested;
     auto publisher = node->create_publisher<Nested>(argv[3], rclcpp::QoS(10));
     keep = std::make_shared<std::pair<decltype(publisher), rclcpp::Subscription<Nested>::SharedPtr>>(
       publisher,
@@ -40,6 +44,13 @@ int main(int argc, char ** argv)
         argv[2], rclcpp::QoS(10), [publisher](const Nested & message) {publisher->publish(message);}));
   } else if (mode == "service" && argc > 2) {
     using Echo = compat_test_interfaces::srv::Echo;
+    // Optionally many other endpoints first, so discovery has more to do.
+    const int extra = argc > 3 ? std::atoi(argv[3]) : 0;
+    auto others = std::make_shared<std::vector<rclcpp::PublisherBase::SharedPtr>>();
+    for (int i = 0; i < extra; ++i) {
+      others->push_back(node->create_publisher<Nested>("/extra_" + std::to_string(i), 1));
+    }
+    extra_endpoints = others;
     keep = node->create_service<Echo>(
       argv[2], [](std::shared_ptr<Echo::Request> request, std::shared_ptr<Echo::Response> response) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -62,6 +73,7 @@ int main(int argc, char ** argv)
   rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
   executor.reset();
   keep.reset();
+  extra_endpoints.reset();
   node.reset();
   return 0;
 }

@@ -1,5 +1,6 @@
 // Client and service bases: request/reply endpoints with rmw_cyclonedds' in-band
 // header and client/service ids, so real ROS 2 peers match and answer ours.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -147,7 +148,21 @@ const char * ClientBase::get_service_name() const {return impl_->name.c_str();}
 
 bool ClientBase::service_is_ready() const
 {
-  return impl_->request_writer->matched_count() > 0 && impl_->reply_reader->matched_count() > 0;
+  if (impl_->request_writer->matched_count() == 0 || impl_->reply_reader->matched_count() == 0) {
+    return false;
+  }
+  // Our side matching the server does not mean the server has matched us: a
+  // volatile reader only starts at the first heartbeat it gets from a writer
+  // it knows, so a request written before that is lost for good. Discovery on
+  // the other side follows within a few round trips; until then the service
+  // is not reported ready.
+  const int64_t settle_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+    std::chrono::milliseconds(100)).count();
+  const int64_t matched_at = std::max(
+    impl_->request_writer->last_match_ns(), impl_->reply_reader->last_match_ns());
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+    std::chrono::steady_clock::now().time_since_epoch()).count();
+  return now - matched_at >= settle_ns;
 }
 
 bool ClientBase::wait_for_service_nanoseconds(std::chrono::nanoseconds timeout)

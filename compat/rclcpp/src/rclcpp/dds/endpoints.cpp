@@ -1,6 +1,7 @@
 // Endpoint naming, QoS mapping and the reader/writer wrappers.
 #include "rclcpp/dds/endpoints.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -152,7 +153,10 @@ Writer::Writer(
 : topic_(create_topic(participant, topic, type_name)), writer_(0), instance_handle_(0)
 {
   QosHolder qos{make_qos(options)};
-  writer_ = dds_create_writer(participant, topic_, qos.qos, nullptr);
+  dds_listener_t * listener = dds_create_listener(this);
+  dds_lset_publication_matched(listener, &Writer::on_publication_matched);
+  writer_ = dds_create_writer(participant, topic_, qos.qos, listener);
+  dds_delete_listener(listener);
   if (writer_ < 0) {
     const std::string reason = dds_strretcode(writer_);
     dds_delete(topic_);
@@ -173,6 +177,33 @@ dds_return_t Writer::write(const std::vector<unsigned char> & sample)
   return dds_write(writer_, &outgoing);
 }
 
+namespace
+{
+
+int64_t steady_ns()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+    std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void Writer::on_publication_matched(
+  dds_entity_t, const dds_publication_matched_status_t status, void * arg)
+{
+  if (status.current_count_change > 0) {
+    static_cast<Writer *>(arg)->last_match_ns_.store(steady_ns());
+  }
+}
+
+void Reader::on_subscription_matched(
+  dds_entity_t, const dds_subscription_matched_status_t status, void * arg)
+{
+  if (status.current_count_change > 0) {
+    static_cast<Reader *>(arg)->last_match_ns_.store(steady_ns());
+  }
+}
+
 size_t Writer::matched_count() const
 {
   dds_publication_matched_status_t status;
@@ -190,6 +221,7 @@ Reader::Reader(
   QosHolder qos{make_qos(options)};
   dds_listener_t * listener = dds_create_listener(this);
   dds_lset_data_available(listener, &Reader::on_data_available);
+  dds_lset_subscription_matched(listener, &Reader::on_subscription_matched);
   reader_ = dds_create_reader(participant, topic_, qos.qos, listener);
   dds_delete_listener(listener);
   if (reader_ < 0) {

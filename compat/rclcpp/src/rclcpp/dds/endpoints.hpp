@@ -4,6 +4,7 @@
 #define RCLCPP__DDS__ENDPOINTS_HPP_
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,8 +51,13 @@ public:
   dds_entity_t handle() const {return writer_;}
   dds_instance_handle_t instance_handle() const {return instance_handle_;}
   size_t matched_count() const;
+  // Steady-clock time (ns) of the latest new match, 0 before the first.
+  int64_t last_match_ns() const {return last_match_ns_.load();}
 
 private:
+  static void on_publication_matched(
+    dds_entity_t writer, const dds_publication_matched_status_t status, void * arg);
+  std::atomic<int64_t> last_match_ns_{0};
   dds_entity_t topic_;
   dds_entity_t writer_;
   dds_instance_handle_t instance_handle_;
@@ -72,10 +78,15 @@ public:
   bool take(std::vector<unsigned char> & sample, dds_sample_info_t & info);
   dds_entity_t handle() const {return reader_;}
   size_t matched_count() const;
+  // Steady-clock time (ns) of the latest new match, 0 before the first.
+  int64_t last_match_ns() const {return last_match_ns_.load();}
 
 private:
   static void on_data_available(dds_entity_t reader, void * arg);
+  static void on_subscription_matched(
+    dds_entity_t reader, const dds_subscription_matched_status_t status, void * arg);
   std::function<void()> on_data_;
+  std::atomic<int64_t> last_match_ns_{0};
   dds_entity_t topic_;
   dds_entity_t reader_;
 };
