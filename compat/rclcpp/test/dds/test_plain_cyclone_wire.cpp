@@ -1,6 +1,7 @@
 // Independent wire check: a plain Cyclone DDS application with idlc types named
 // as ROS names them exchanges messages and service calls with our endpoints.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -205,6 +206,59 @@ TEST_F(PlainCycloneWire, OurClientIsAnsweredByAPlainServer)
   auto response = call.future.get();
   EXPECT_EQ(response->caller, 6);
   EXPECT_EQ(response->text, "from plain");
+}
+
+TEST_F(PlainCycloneWire, MessagesMakeARoundTripThroughAPlainCycloneProcess)
+{
+  // Over the network this time: another process decodes with idlc's
+  // serializer and re-encodes what it got.
+  rclcpp_test::Process plain({RCLCPP_TEST_PLAIN_PEER});
+  ASSERT_TRUE(plain.wait_for_line("ready", 10s));
+  std::mutex mutex;
+  std::vector<std::string> strings;
+  std::vector<std_msgs::msg::Float64MultiArray> arrays;
+  auto string_out = node_->create_publisher<std_msgs::msg::String>("/plain/in", 10);
+  auto array_out = node_->create_publisher<std_msgs::msg::Float64MultiArray>("/plain/array_in", 10);
+  auto string_in = node_->create_subscription<std_msgs::msg::String>(
+    "/plain/out", 10, [&](const std_msgs::msg::String & m) {
+      std::lock_guard<std::mutex> lock(mutex);
+      strings.push_back(m.data);
+    });
+  auto array_in = node_->create_subscription<std_msgs::msg::Float64MultiArray>(
+    "/plain/array_out", 10, [&](const std_msgs::msg::Float64MultiArray & m) {
+      std::lock_guard<std::mutex> lock(mutex);
+      arrays.push_back(m);
+    });
+  start_spinning(2);
+  ASSERT_TRUE(
+    rclcpp_test::wait_until(
+      [&] {
+        return string_out->get_subscription_count() > 0 && array_out->get_subscription_count() > 0 &&
+        string_in->get_publisher_count() > 0 && array_in->get_publisher_count() > 0;
+      }, 10s));
+
+  std_msgs::msg::String text;
+  text.data = std::string("ünï ✓ ") + std::string(3000, 'z');
+  std_msgs::msg::Float64MultiArray array;
+  array.layout.dim.resize(2);
+  array.layout.dim[0].label = "rows";
+  array.layout.dim[0].size = 2;
+  array.layout.dim[1].label = "";
+  array.layout.dim[1].stride = 9;
+  array.layout.data_offset = 1;
+  array.data = {1.5, -2.5, 3.25, 0.0};
+  string_out->publish(text);
+  array_out->publish(array);
+  ASSERT_TRUE(
+    rclcpp_test::wait_until(
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !strings.empty() && !arrays.empty();
+      }, 10s));
+  EXPECT_EQ(strings.front(), text.data);
+  EXPECT_TRUE(arrays.front() == array);
+  plain.signal(SIGTERM);
+  EXPECT_EQ(plain.wait(5s), std::optional<int>(0));
 }
 
 TEST_F(PlainCycloneWire, DiscoveryInfoListsOurNodesAndTheirEndpoints)
