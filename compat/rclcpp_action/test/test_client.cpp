@@ -296,6 +296,41 @@ TEST_F(ActionClientTest, TwoClientsOnOneServerEachGetTheirOwnFeedbackAndResult)
   EXPECT_EQ(0, first_feedback.load());
 }
 
+TEST_F(ActionClientTest, ManyGoalsFinishedAtOnceFromTheirOwnThreadsAllReachTheClient)
+{
+  // Within the services' history depth (10): a longer burst may lose requests, as in ROS 2.
+  constexpr int kGoals = 8;
+  std::vector<std::shared_future<ClientHandle::SharedPtr>> goal_futures;
+  for (int i = 0; i < kGoals; ++i) {
+    goal_futures.push_back(client_->async_send_goal(goal(i % 10)));
+  }
+  std::vector<std::shared_future<ClientHandle::WrappedResult>> results;
+  for (auto & goal_future : goal_futures) {
+    ASSERT_EQ(std::future_status::ready, goal_future.wait_for(kTimeout));
+    ASSERT_TRUE(goal_future.get());
+    results.push_back(client_->async_get_result(goal_future.get()));
+  }
+  ASSERT_TRUE(wait_for_server_handle(kGoals));
+  std::vector<std::shared_ptr<ServerHandle>> handles;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handles = server_handles_;
+  }
+  // As the task center's task threads do, while result requests are still coming in.
+  std::vector<std::thread> finishers;
+  for (const auto & server_handle : handles) {
+    finishers.emplace_back([server_handle]() {finish(server_handle);});
+  }
+  for (auto & finisher : finishers) {
+    finisher.join();
+  }
+  for (int i = 0; i < kGoals; ++i) {
+    ASSERT_EQ(std::future_status::ready, results[i].wait_for(kTimeout)) << "goal " << i;
+    EXPECT_EQ(rclcpp_action::ResultCode::SUCCEEDED, results[i].get().code) << "goal " << i;
+    EXPECT_EQ(action_test::fibonacci(i % 10), results[i].get().result->sequence) << "goal " << i;
+  }
+}
+
 TEST_F(ActionClientTest, CancelAllGoalsReachesEveryGoalOfTheServer)
 {
   auto first = send_and_wait(goal(1));
