@@ -74,12 +74,17 @@ void Context::init(int argc, char const * const * argv, const rclcpp::InitOption
     throw std::runtime_error(std::string("failed to initialize rcl: ") + e.what());
   }
   if (init_options.auto_initialize_logging()) {
-    rcutils_logging_initialize();
+    if (rcutils_logging_initialize() != RCUTILS_RET_OK) {
+      exceptions::throw_from_rcl_error(RCL_RET_ERROR, "failed to initialize logging");
+    }
     if (arguments.default_log_level) {
       rcutils_logging_set_default_logger_level(*arguments.default_log_level);
     }
     for (const auto & level : arguments.logger_levels) {
-      rcutils_logging_set_logger_level(level.logger_name.c_str(), level.severity);
+      if (rcutils_logging_set_logger_level(level.logger_name.c_str(), level.severity) != RCUTILS_RET_OK) {
+        exceptions::throw_from_rcl_error(
+          RCL_RET_ERROR, "failed to set the log level of logger '" + level.logger_name + "'");
+      }
     }
   }
   impl_->global_arguments = std::move(arguments);

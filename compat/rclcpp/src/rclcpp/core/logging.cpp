@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "rcutils/error_handling.h"
 #include "rcutils/logging.h"
+
+#include "rclcpp/exceptions.hpp"
 
 #include "rclcpp/logger.hpp"
 #include "rclcpp/logging.hpp"
@@ -19,7 +22,12 @@ namespace
 void ensure_logging_initialized()
 {
   static const bool initialized = [] {
-      rcutils_logging_initialize();
+      if (rcutils_logging_initialize() != RCUTILS_RET_OK) {
+        std::fprintf(
+          stderr, "rclcpp: could not initialize logging: %s\n", rcutils_get_error_string().str);
+        rcutils_reset_error();
+        return false;
+      }
       return true;
     }();
   (void)initialized;
@@ -56,7 +64,13 @@ void Logger::set_level(Level level)
     return;
   }
   ensure_logging_initialized();
-  rcutils_logging_set_logger_level(name_->c_str(), static_cast<int>(level));
+  const rcutils_ret_t ret = rcutils_logging_set_logger_level(name_->c_str(), static_cast<int>(level));
+  if (ret == RCUTILS_RET_INVALID_ARGUMENT) {
+    exceptions::throw_from_rcl_error(RCL_RET_INVALID_ARGUMENT, "Invalid parameter");
+  }
+  if (ret != RCUTILS_RET_OK) {
+    exceptions::throw_from_rcl_error(RCL_RET_ERROR, "Couldn't set logger level");
+  }
 }
 
 namespace detail
