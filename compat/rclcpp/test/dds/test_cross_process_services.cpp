@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -169,6 +170,37 @@ TEST_F(Services, FirstRequestRightAfterWaitForServiceIsAnswered)
     }
   }
   EXPECT_EQ(lost, 0) << lost << " of " << attempts << " first requests were never answered";
+}
+
+// The shapes a node uses: a member function bound with std::bind as the
+// response callback, and a subscription functor holding an index.
+class Responder
+{
+public:
+  void on_response(rclcpp::Client<Echo>::SharedFuture future)
+  {
+    text = future.get()->text;
+    done.set_value();
+  }
+  std::string text;
+  std::promise<void> done;
+};
+
+TEST_F(Services, MemberCallbackBoundWithStdBindGetsTheResponse)
+{
+  auto service = node_->create_service<Echo>(
+    "/bound", [](std::shared_ptr<Echo::Request> req, std::shared_ptr<Echo::Response> res) {
+      res->text = "re: " + req->text;
+    });
+  auto client = node_->create_client<Echo>("/bound", rmw_qos_profile_services_default);
+  start_spinning();
+  ASSERT_TRUE(client->wait_for_service(10s));
+  Responder responder;
+  auto done = responder.done.get_future();
+  client->async_send_request(
+    request(1, 2), std::bind(&Responder::on_response, &responder, std::placeholders::_1));
+  ASSERT_EQ(done.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(responder.text, "re: call 2 from 1");
 }
 
 TEST_F(Services, WaitForServiceTimesOutWithoutAServer)
