@@ -631,6 +631,43 @@ TEST_F(ActionServerTest, FeedbackCarriesTheGoalIdAndContent)
   EXPECT_EQ((std::vector<int32_t>{0, 1, 1}), feedbacks_.front().feedback.partial_sequence);
 }
 
+TEST(ActionName, InvalidNameRaisesRclActionsNameErrorForServerAndClient)
+{
+  auto node = std::make_shared<rclcpp::Node>("invalid_name_node");
+  const struct
+  {
+    std::string name;
+    std::string reason;
+  } cases[] = {
+    {"", "invalid empty action name"},
+    {"has space", ""},
+    {"/double//slash", ""},
+    {"trailing/", ""},
+  };
+  for (const auto & c : cases) {
+    // rcl_action reports the name with its own return code, as a plain RCLError.
+    try {
+      rclcpp_action::create_server<Fibonacci>(
+        node, c.name,
+        [](const rclcpp_action::GoalUUID &, std::shared_ptr<const Fibonacci::Goal>) {
+          return rclcpp_action::GoalResponse::REJECT;
+        },
+        [](std::shared_ptr<GoalHandle>) {return rclcpp_action::CancelResponse::REJECT;},
+        [](std::shared_ptr<GoalHandle>) {});
+      ADD_FAILURE() << "server named '" << c.name << "' was created";
+    } catch (const rclcpp::exceptions::RCLError & error) {
+      EXPECT_EQ(RCL_RET_ACTION_NAME_INVALID, error.ret) << c.name;
+      EXPECT_EQ(0u, std::string(error.what()).rfind(c.reason, 0)) << error.what();
+    }
+    try {
+      rclcpp_action::create_client<Fibonacci>(node, c.name);
+      ADD_FAILURE() << "client named '" << c.name << "' was created";
+    } catch (const rclcpp::exceptions::RCLError & error) {
+      EXPECT_EQ(RCL_RET_ACTION_NAME_INVALID, error.ret) << c.name;
+    }
+  }
+}
+
 }  // namespace
 
 int

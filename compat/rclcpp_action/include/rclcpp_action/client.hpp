@@ -19,6 +19,7 @@
 #include "rcl_action/action_client.h"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/client_goal_handle.hpp"
+#include "rclcpp_action/detail/action_name_error.hpp"
 #include "rclcpp_action/exceptions.hpp"
 #include "rclcpp_action/types.hpp"
 
@@ -453,7 +454,7 @@ struct ClientFactory
     const rcl_action_client_options_t & options)
   {
     typename Client<ActionT>::SharedPtr client(new Client<ActionT>(node, name, options));
-    client->create_endpoints(node, std::move(group));
+    create_action_endpoints(name, [&]() {client->create_endpoints(node, group);});
     return client;
   }
 };

@@ -15,6 +15,7 @@
 #include "action_msgs/srv/cancel_goal.hpp"
 #include "rcl_action/action_server.h"
 #include "rclcpp/rclcpp.hpp"
+#include "rclcpp_action/detail/action_name_error.hpp"
 #include "rclcpp_action/server_goal_handle.hpp"
 #include "rclcpp_action/types.hpp"
 
@@ -363,7 +364,7 @@ struct ServerFactory
       new Server<ActionT>(
         node, name, options, std::move(handle_goal), std::move(handle_cancel),
         std::move(handle_accepted)));
-    server->create_endpoints(node, std::move(group));
+    create_action_endpoints(name, [&]() {server->create_endpoints(node, group);});
     return server;
   }
 };
