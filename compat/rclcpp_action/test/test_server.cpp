@@ -668,6 +668,40 @@ TEST(ActionName, InvalidNameRaisesRclActionsNameErrorForServerAndClient)
   }
 }
 
+TEST(ActionServerOptions, NegativeResultTimeoutIsAnInvalidArgument)
+{
+  auto node = std::make_shared<rclcpp::Node>("negative_timeout_node");
+  auto options = rcl_action_server_get_default_options();
+  options.result_timeout.nanoseconds = -1;
+  try {
+    rclcpp_action::create_server<Fibonacci>(
+      node, "negative_timeout",
+      [](const rclcpp_action::GoalUUID &, std::shared_ptr<const Fibonacci::Goal>) {
+        return rclcpp_action::GoalResponse::REJECT;
+      },
+      [](std::shared_ptr<GoalHandle>) {return rclcpp_action::CancelResponse::REJECT;},
+      [](std::shared_ptr<GoalHandle>) {}, options);
+    ADD_FAILURE() << "a server with a negative result_timeout was created";
+  } catch (const rclcpp::exceptions::RCLInvalidArgument & error) {
+    EXPECT_EQ(0u, std::string(error.what()).rfind("result_timeout must be greater or equal", 0))
+      << error.what();
+  }
+}
+
+TEST(ActionServerOptions, DefaultsAreRclActions)
+{
+  const auto server = rcl_action_server_get_default_options();
+  EXPECT_EQ(RCL_S_TO_NS(15 * 60), server.result_timeout.nanoseconds);
+  EXPECT_EQ(1u, server.status_topic_qos.depth);
+  EXPECT_EQ(RMW_QOS_POLICY_DURABILITY_TRANSIENT_LOCAL, server.status_topic_qos.durability);
+  EXPECT_EQ(10u, server.goal_service_qos.depth);
+  EXPECT_EQ(10u, server.feedback_topic_qos.depth);
+  const auto client = rcl_action_client_get_default_options();
+  EXPECT_EQ(1u, client.status_topic_qos.depth);
+  EXPECT_EQ(RMW_QOS_POLICY_RELIABILITY_RELIABLE, client.status_topic_qos.reliability);
+  EXPECT_EQ(RMW_QOS_POLICY_DURABILITY_VOLATILE, client.result_service_qos.durability);
+}
+
 }  // namespace
 
 int
