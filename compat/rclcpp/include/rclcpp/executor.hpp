@@ -56,6 +56,12 @@ public:
     if (future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
       return FutureReturnCode::SUCCESS;
     }
+    begin_spin("spin_until_future_complete");
+    struct EndSpin
+    {
+      Executor & executor;
+      ~EndSpin() {executor.end_spin();}
+    } end_spin_on_return{*this};
     // The future may be completed by another thread, which cannot wake this
     // one: wait in bounded slices.
     const nanoseconds slice = std::chrono::milliseconds(50);
