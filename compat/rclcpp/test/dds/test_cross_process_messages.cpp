@@ -152,6 +152,24 @@ TEST_F(CrossProcessMessages, EveryFieldKindRoundTripsExactly)
   }
 }
 
+TEST_F(CrossProcessMessages, TransientLocalPublisherHandsItsLastSampleToALateSubscription)
+{
+  const auto latched = rclcpp::QoS(1).reliable().transient_local();
+  auto publisher = node_->create_publisher<Nested>("/latched", latched);
+  for (uint8_t i = 1; i <= 3; ++i) {
+    Nested m;
+    m.tail = i;
+    publisher->publish(m);
+  }
+  auto subscription = node_->create_subscription<Nested>(
+    "/latched", latched, [this](std::unique_ptr<Nested> message) {on_message(*message);});
+  start_spinning();
+  Nested got;
+  ASSERT_TRUE(next(got, 10s));
+  EXPECT_EQ(got.tail, 3) << "a late subscription gets the last sample only";
+  EXPECT_FALSE(next(got, 200ms));
+}
+
 TEST_F(CrossProcessMessages, StringBeyondItsBoundIsRefusedWhenPublishing)
 {
   auto publisher = node_->create_publisher<Arrays>("/bounded", 10);
