@@ -49,6 +49,12 @@ class TaskRun : public ::testing::Test {
 
   std::size_t Count(const std::string& text) const { return node_->LinesContaining(text).size(); }
 
+  // The node's output is read asynchronously: the result of a run can arrive
+  // before its log lines, so wait for the closing banner of run `n` first.
+  void WaitForRunEnd(std::size_t n) {
+    ASSERT_TRUE(node_->WaitForCount("Finished executing arm task", n, 5s));
+  }
+
   TaskCenterSetup setup_;
   RosPeer peer_;
   std::unique_ptr<ChildProcess> node_;
@@ -78,7 +84,7 @@ TEST_P(TaskOutcome, ResultCarriesTreeOutcomeAndStatusCode) {
   EXPECT_EQ(outcome.status_code, c.status_code);
   EXPECT_TRUE(outcome.message.empty());
 
-  ASSERT_TRUE(node_->WaitForLineContaining("Finished executing arm task", 5s));
+  WaitForRunEnd(1);
   EXPECT_EQ(Count(c.success ? "[INFO] \033[1;32mArm task succeed to compelte.\033[0m"
                             : "[ERROR] \033[1;31mArm task failed to compelte.\033[0m"),
             1U);
@@ -120,7 +126,8 @@ TEST_F(TaskRun, RejectsGoalWhileTaskRunsAndKeepsTheRunningTarget) {
   const auto first = peer_.WaitForAsyncResult(10s);
   ASSERT_TRUE(first && first->result_received);
   EXPECT_TRUE(first->success);
-  EXPECT_EQ(first->status_code, 555);
+  EXPECT_EQ(first->status_code, 556);
+  WaitForRunEnd(1);
 
   // Both requests were logged in full, the rejected one too.
   EXPECT_EQ(Count("[INFO] Received goal request: task_mode: 6"), 1U);
@@ -132,9 +139,9 @@ TEST_F(TaskRun, RejectsGoalWhileTaskRunsAndKeepsTheRunningTarget) {
   EXPECT_EQ(Count("[INFO] TaskModeScript finished with aim class_id 10"), 1U);
 
   // Once the node is free again the next goal is accepted and its target stored.
-  ASSERT_TRUE(node_->WaitForLineContaining("Finished executing arm task", 5s));
   const GoalOutcome next = peer_.SendGoal(6, 30, 10s);
   EXPECT_TRUE(next.accepted);
+  WaitForRunEnd(2);
   EXPECT_EQ(Count("[INFO] TaskModeScript finished with aim class_id 30"), 1U);
 }
 
@@ -147,6 +154,7 @@ TEST_F(TaskRun, CancelIsAcceptedAndTheRunStillSucceeds) {
   const auto outcome = peer_.WaitForAsyncResult(10s);
   ASSERT_TRUE(outcome && outcome->result_received);
   EXPECT_TRUE(outcome->success);
+  WaitForRunEnd(1);
   EXPECT_EQ(Count("Received cancel request"), 1U);
 }
 
@@ -157,6 +165,7 @@ TEST_F(TaskRun, RunErrorIsReportedAndReleasesTheNode) {
   ASSERT_TRUE(failed.result_received);
   EXPECT_FALSE(failed.success);
   EXPECT_EQ(failed.status_code, 0);
+  WaitForRunEnd(1);
   EXPECT_EQ(Count("simulated fault in TaskModeScript"), 1U);
 
   const GoalOutcome clash = peer_.SendGoal(7, 1, 10s);
@@ -187,6 +196,7 @@ TEST_P(ExceptionService, RunWaitsForTheAnswerWhateverItSays) {
   EXPECT_TRUE(outcome.success);
   EXPECT_EQ(outcome.status_code, 555);
   EXPECT_GE(outcome.elapsed, c.delay);
+  WaitForRunEnd(1);
 
   const std::size_t warnings = Count("[WARN] Waiting ExceptionHandleSrv to complete.");
   EXPECT_GE(warnings, c.min_warnings);
@@ -210,6 +220,7 @@ TEST_F(TaskRun, AbsentServiceWithTimeoutEndsTheWaitWithAnError) {
   ASSERT_TRUE(outcome.result_received);
   EXPECT_TRUE(outcome.success);
   EXPECT_EQ(outcome.status_code, 555);
+  WaitForRunEnd(1);
   EXPECT_EQ(Count("[ERROR] ExceptionHandleSrv did not answer within 1.5 s"), 1U);
   EXPECT_EQ(Count("[WARN] Waiting ExceptionHandleSrv to complete."), 2U);
   // The node is free for the next goal.
@@ -267,6 +278,6 @@ TEST_F(TaskRun, ShutdownDuringARunHaltsTheTreeAndExits) {
   node_->Signal(SIGTERM);
   EXPECT_EQ(node_->WaitExit(5s), std::optional<int>(0)) << node_->Stderr();
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, 3s);
-  EXPECT_EQ(Count("Finished executing arm task"), 1U);
+  EXPECT_TRUE(node_->WaitForCount("Finished executing arm task", 1, 2s));
   node_.reset();
 }

@@ -84,6 +84,9 @@ void ChildProcess::ReadStream(int fd, bool is_stdout) {
     changed_.notify_all();
   }
   close(fd);
+  std::lock_guard<std::mutex> lock(mutex_);
+  --open_streams_;
+  changed_.notify_all();
 }
 
 std::optional<std::string> ChildProcess::WaitForLine(
@@ -114,6 +117,17 @@ std::optional<std::string> ChildProcess::WaitForLineContaining(const std::string
                      timeout);
 }
 
+bool ChildProcess::WaitForCount(const std::string& text, std::size_t count,
+                                std::chrono::milliseconds timeout) {
+  std::size_t seen = 0;
+  return WaitForLine(
+             [&](const std::string& line) {
+               return line.find(text) != std::string::npos && ++seen == count;
+             },
+             timeout)
+      .has_value();
+}
+
 void ChildProcess::Signal(int signal_number) {
   if (pid_ > 0 && !exit_status_) {
     kill(pid_, signal_number);
@@ -130,6 +144,8 @@ std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout) {
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
       exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait_for(lock, std::chrono::seconds(2), [this] { return open_streams_ == 0; });
       return exit_status_;
     }
     if (std::chrono::steady_clock::now() >= deadline) {

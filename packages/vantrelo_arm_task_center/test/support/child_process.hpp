@@ -30,8 +30,11 @@ class ChildProcess {
                                          std::chrono::milliseconds timeout);
   std::optional<std::string> WaitForLineContaining(const std::string& text,
                                                    std::chrono::milliseconds timeout);
+  // Waits until `count` lines of standard output contain `text`.
+  bool WaitForCount(const std::string& text, std::size_t count, std::chrono::milliseconds timeout);
   void Signal(int signal_number);
   // Exit status if the program exited normally within `timeout`; -signal if killed by one.
+  // Once it has exited, everything it wrote has been collected.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout);
 
   std::vector<std::string> StdoutLines() const;
@@ -48,6 +51,7 @@ class ChildProcess {
   std::vector<std::string> stdout_lines_;
   std::string stdout_partial_;
   std::string stderr_text_;
+  int open_streams_ = 2;
   std::thread stdout_reader_;
   std::thread stderr_reader_;
 };

@@ -3,7 +3,7 @@
 // selects, so one tree covers every case:
 //   1 success, "status_code" left as seeded     2 failure, status code 777
 //   3 success, status code 555                  4 failure, status code left as seeded
-//   5 throws                                    6 runs 1.5 s, then success with 555
+//   5 throws                                    6 runs 1.5 s, then success with 556
 //   7 writes text that is no int32 to "status_code", then success
 //   8 runs until halted
 #include <chrono>
@@ -76,7 +76,7 @@ class TaskModeScript : public BT::StatefulActionNode {
 
   BT::NodeStatus onRunning() override {
     if (mode_ == 6 && std::chrono::steady_clock::now() - started_ >= std::chrono::milliseconds(1500)) {
-      setOutput("status_code", 555);
+      setOutput("status_code", 556);
       const auto target =
           config().blackboard->get<vantrelo_protocol::msg::TrashInfo>("aim_trash_info");
       LOG_INFO("TaskModeScript finished with aim class_id {}", static_cast<unsigned>(target.class_id));
