@@ -126,6 +126,21 @@ TEST(CdrLayout, BadSamplesFailWithTheFieldNamed)
   }
 }
 
+TEST(CdrLayout, SequenceLongerThanItsElementsCouldFillIsRefusedBeforeAllocating)
+{
+  // 10 dimensions announced, 20 bytes left: each dimension takes at least 12
+  // (label length, size, stride), so the count cannot be true.
+  Bytes bytes{0, 1, 0, 0, 10, 0, 0, 0};
+  bytes.resize(bytes.size() + 20, 0);
+  try {
+    decode<std_msgs::msg::Float64MultiArray>(bytes);
+    FAIL() << "decoded";
+  } catch (const rclcpp::dds::CdrError & e) {
+    EXPECT_NE(std::string(e.what()).find("layout.dim"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("does not fit"), std::string::npos) << e.what();
+  }
+}
+
 TEST(CdrLayout, BoundsAreEnforcedOnDecode)
 {
   compat_test_interfaces::msg::Arrays a;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "rosidl_typesupport_introspection_cpp/field_types.hpp"
@@ -54,17 +55,47 @@ size_t primitive_size(uint8_t type_id)
   }
 }
 
-size_t minimum_wire_size(uint8_t type_id)
+const MessageMembers * nested_members(const its::MessageMember & member);
+
+// The fewest bytes a message of this type takes on the wire (alignment
+// aside): a sequence announcing more elements than fit is refused before
+// anything is allocated for it.
+size_t minimum_message_size(const MessageMembers * members);
+
+size_t minimum_element_size(const its::MessageMember & member)
 {
-  switch (type_id) {
+  switch (member.type_id_) {
     case its::ROS_TYPE_STRING:
     case its::ROS_TYPE_WSTRING:
       return 4;
     case its::ROS_TYPE_MESSAGE:
-      return 1;
+      return minimum_message_size(nested_members(member));
     default:
-      return primitive_size(type_id);
+      return primitive_size(member.type_id_);
   }
+}
+
+size_t minimum_message_size(const MessageMembers * members)
+{
+  thread_local std::unordered_map<const MessageMembers *, size_t> known;
+  const auto found = known.find(members);
+  if (found != known.end()) {
+    return found->second;
+  }
+  size_t total = 0;
+  for (uint32_t i = 0; i < members->member_count_; ++i) {
+    const its::MessageMember & member = members->members_[i];
+    if (!member.is_array_) {
+      total += minimum_element_size(member);
+    } else if (member.array_size_ > 0 && !member.is_upper_bound_) {
+      total += member.array_size_ * minimum_element_size(member);
+    } else {
+      total += 4;
+    }
+  }
+  total = std::max<size_t>(total, 1);
+  known.emplace(members, total);
+  return total;
 }
 
 bool is_fixed_array(const its::MessageMember & member)
@@ -406,7 +437,7 @@ void CdrReader::read_member(const its::MessageMember & member, void * field)
               std::to_string(member.array_size_)};
     }
     // Refuse before allocating: every element takes at least this many bytes.
-    const size_t minimum = minimum_wire_size(member.type_id_);
+    const size_t minimum = minimum_element_size(member);
     if (minimum == 0 || count > (size_ - pos_) / minimum) {
       throw FieldError{"", "sequence length " + std::to_string(count) + " does not fit in the " +
               std::to_string(size_ - pos_) + " bytes left"};
