@@ -153,16 +153,16 @@ TEST_F(Services, ServiceWithHeaderCallbackSeesTheRequestSequenceNumber)
 
 TEST_F(Services, FirstRequestRightAfterWaitForServiceIsAnswered)
 {
-  // A fresh server process and a fresh client each time: the request is
-  // written as soon as wait_for_service returns, while the server may only
-  // just be learning about the client.
+  // The client exists before its server starts, and the request is written as
+  // soon as wait_for_service returns, while the new server may only just be
+  // learning about the client.
   start_spinning(2);
   int lost = 0;
-  constexpr int attempts = 25;
+  constexpr int attempts = 30;
   for (int i = 0; i < attempts; ++i) {
     const std::string name = "/fresh_" + std::to_string(i);
-    rclcpp_test::Process peer({RCLCPP_TEST_PEER, "service", name, "60"});
     auto client = node_->create_client<Echo>(name);
+    rclcpp_test::Process peer({RCLCPP_TEST_PEER, "service", name, "60"});
     ASSERT_TRUE(client->wait_for_service(10s));
     auto call = client->async_send_request(request(i, i));
     if (call.future.wait_for(3s) != std::future_status::ready) {
