@@ -5,23 +5,13 @@
 #include <vector>
 
 #include "rclcpp/core/executor_core.hpp"
+#include "rclcpp/core/node_access.hpp"
 #include "rclcpp/executor.hpp"
 #include "rclcpp/executors.hpp"
 #include "rclcpp/node.hpp"
 
 namespace rclcpp
 {
-
-namespace detail
-{
-
-// The node's core, which executors serve; kept out of Node's public API.
-struct NodeAccess
-{
-  static std::shared_ptr<NodeCore> core(const Node & node);
-};
-
-}  // namespace detail
 
 Executor::Executor(const rclcpp::ExecutorOptions & options)
 : core_(std::make_shared<detail::ExecutorCore>(

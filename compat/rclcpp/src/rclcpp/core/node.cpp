@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "rclcpp/core/node_access.hpp"
 #include "rclcpp/core/node_core.hpp"
 #include "rclcpp/params/parameter_overrides.hpp"
 
@@ -114,11 +115,6 @@ rclcpp::Time Node::now() const {return clock_->now();}
 
 namespace rclcpp::detail
 {
-
-struct NodeAccess
-{
-  static std::shared_ptr<NodeCore> core(const Node & node);
-};
 
 std::shared_ptr<NodeCore> NodeAccess::core(const Node & node) {return node.core_;}
 
