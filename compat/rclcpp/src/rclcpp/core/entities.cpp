@@ -8,6 +8,7 @@
 #include "rcutils/error_handling.h"
 
 #include "rclcpp/core/node_core.hpp"
+#include "rclcpp/core/steady_time.hpp"
 #include "rclcpp/dds/cdr.hpp"
 #include "rclcpp/dds/endpoints.hpp"
 #include "rclcpp/exceptions.hpp"
@@ -25,12 +26,6 @@ namespace detail
 const dds::MessageMembers * message_members(const rosidl_message_type_support_t * type_support)
 {
   return static_cast<const dds::MessageMembers *>(type_support->data);
-}
-
-int64_t steady_now_ns()
-{
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-    std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 class PublisherImpl

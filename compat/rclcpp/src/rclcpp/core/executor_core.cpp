@@ -11,11 +11,10 @@
 
 #include "rclcpp/core/callback_group_access.hpp"
 #include "rclcpp/core/context_access.hpp"
+#include "rclcpp/core/steady_time.hpp"
 
 namespace rclcpp::detail
 {
-
-int64_t steady_now_ns();
 
 ExecutorCore::ExecutorCore(Context::SharedPtr context)
 : context_(std::move(context)), waker_(std::make_shared<Waker>())

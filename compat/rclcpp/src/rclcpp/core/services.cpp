@@ -13,6 +13,7 @@
 
 #include "rclcpp/client.hpp"
 #include "rclcpp/core/node_core.hpp"
+#include "rclcpp/core/steady_time.hpp"
 #include "rclcpp/dds/cdr.hpp"
 #include "rclcpp/dds/endpoints.hpp"
 #include "rclcpp/exceptions.hpp"
@@ -160,9 +161,7 @@ bool ClientBase::service_is_ready() const
     std::chrono::milliseconds(100)).count();
   const int64_t matched_at = std::max(
     impl_->request_writer->last_match_ns(), impl_->reply_reader->last_match_ns());
-  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-    std::chrono::steady_clock::now().time_since_epoch()).count();
-  return now - matched_at >= settle_ns;
+  return detail::steady_now_ns() - matched_at >= settle_ns;
 }
 
 bool ClientBase::wait_for_service_nanoseconds(std::chrono::nanoseconds timeout)
