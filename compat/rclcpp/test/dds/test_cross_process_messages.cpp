@@ -2,6 +2,7 @@
 // (which decodes and re-encodes them) and come back exactly as sent.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -168,6 +169,23 @@ TEST_F(CrossProcessMessages, TransientLocalPublisherHandsItsLastSampleToALateSub
   ASSERT_TRUE(next(got, 10s));
   EXPECT_EQ(got.tail, 3) << "a late subscription gets the last sample only";
   EXPECT_FALSE(next(got, 200ms));
+}
+
+TEST_F(CrossProcessMessages, CallbackWithMessageInfoSeesTheSourceTimestamp)
+{
+  std::atomic<int64_t> stamp{0};
+  auto subscription = node_->create_subscription<Nested>(
+    "/with_info", 10, [&stamp](const Nested &, const rclcpp::MessageInfo & info) {
+      stamp = info.get_rmw_message_info().source_timestamp;
+    });
+  auto publisher = node_->create_publisher<Nested>("/with_info", 10);
+  start_spinning();
+  ASSERT_TRUE(rclcpp_test::wait_until([&] {return publisher->get_subscription_count() > 0;}, 10s));
+  const auto before = std::chrono::duration_cast<std::chrono::nanoseconds>(
+    std::chrono::system_clock::now().time_since_epoch()).count();
+  publisher->publish(Nested());
+  ASSERT_TRUE(rclcpp_test::wait_until([&] {return stamp.load() != 0;}, 10s));
+  EXPECT_GE(stamp.load(), before - 1000000000);
 }
 
 TEST_F(CrossProcessMessages, StringBeyondItsBoundIsRefusedWhenPublishing)
