@@ -173,3 +173,33 @@ TEST_F(Proximity, MessagesOutsideATaskClearTheFlagAndLogNothing) {
   EXPECT_TRUE(peer_.StopMessages().empty());
   EXPECT_TRUE(peer_.ExceptionReports().empty());
 }
+
+TEST(ProximityNames, DefaultNamesStayAbsoluteAndATopicListedTwiceGetsTwoFlags) {
+  TaskCenterSetup setup;
+  setup.params().erase("arm_task_center_action");
+  setup.params().erase("arm_stop_topic");
+  setup.params()["objects_detect_topics"] = "[objects, objects]";
+  test_support::PeerNames names;
+  names.action = "/vantrelo_arm_action/arm_task_center";
+  names.stop_topic = "/robot/stop_topic";
+  names.object_topics = {"/robot2/objects"};
+  RosPeer peer(names);
+
+  // The namespace moves the relative detector topic, not the absolute defaults.
+  ChildProcess node(NODE_EXECUTABLE, setup.NodeArguments({"-r", "__ns:=/robot2"}),
+                    setup.Environment());
+  ASSERT_TRUE(node.WaitForLineContaining("load BehaviorTree success!", 15s)) << node.Stderr();
+  ASSERT_TRUE(peer.WaitForActionServer(15s));
+  ASSERT_TRUE(peer.SendGoalAsync(8, 1, 5s));
+  ASSERT_TRUE(node.WaitForLineContaining("Start executing arm task", 5s));
+  std::this_thread::sleep_for(200ms);
+
+  peer.PublishObjects(0, {{0.3, 0.0}});
+  EXPECT_TRUE(node.WaitForLineContaining("[DEBUG] Index: 0 Objects around minimum distance : 0.3", 3s));
+  EXPECT_TRUE(node.WaitForLineContaining("[DEBUG] Index: 1 Objects around minimum distance : 0.3", 3s));
+  std::this_thread::sleep_for(400ms);
+  EXPECT_GE(peer.StopMessages().size(), 2U);
+
+  node.Signal(SIGINT);
+  EXPECT_EQ(node.WaitExit(5s), std::optional<int>(0)) << node.Stderr();
+}

@@ -89,7 +89,7 @@ void TaskCenterSetup::WriteArmConfig(const std::string& file_name, const std::st
 }
 
 std::string TaskCenterSetup::WriteParamsFile() const {
-  std::string text = "vantrelo_arm_task_center:\n  ros__parameters:\n";
+  std::string text = "/**:\n  ros__parameters:\n";
   for (const auto& [name, value] : params_) {
     text += "    " + name + ": " + value + "\n";
   }
