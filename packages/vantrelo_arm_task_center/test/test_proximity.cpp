@@ -4,14 +4,11 @@
 #include <signal.h>
 
 #include <chrono>
-#include <iostream>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "support/child_process.hpp"
-#include "support/ros_peer.hpp"
-#include "support/task_center_setup.hpp"
+#include "support/node_process_test.hpp"
 
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
@@ -23,14 +20,11 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-class Proximity : public ::testing::Test {
+class Proximity : public test_support::NodeProcessTest {
  protected:
   // Starts the node and a task that runs until the node shuts down.
   void StartNodeWithRunningTask() {
-    node_ = std::make_unique<ChildProcess>(NODE_EXECUTABLE, setup_.NodeArguments(),
-                                           setup_.Environment());
-    ASSERT_TRUE(node_->WaitForLineContaining("load BehaviorTree success!", 15s)) << node_->Stderr();
-    ASSERT_TRUE(peer_.WaitForActionServer(15s));
+    ASSERT_NO_FATAL_FAILURE(StartNode());
     ASSERT_TRUE(peer_.SendGoalAsync(8, 1, 5s));
     ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
     std::this_thread::sleep_for(200ms);
@@ -45,26 +39,6 @@ class Proximity : public ::testing::Test {
       std::this_thread::sleep_for(50ms);
     }
   }
-
-  void TearDown() override {
-    if (node_ && HasFailure()) {
-      std::cerr << "---- node stderr:\n" << node_->Stderr() << "---- node stdout (last 40 lines):\n";
-      const auto lines = node_->StdoutLines();
-      for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) {
-        std::cerr << lines[i] << "\n";
-      }
-    }
-    if (node_) {
-      node_->Signal(SIGINT);
-      EXPECT_EQ(node_->WaitExit(5s), std::optional<int>(0)) << node_->Stderr();
-    }
-  }
-
-  std::size_t Count(const std::string& text) const { return node_->LinesContaining(text).size(); }
-
-  TaskCenterSetup setup_;
-  RosPeer peer_;
-  std::unique_ptr<ChildProcess> node_;
 };
 
 }  // namespace
@@ -164,10 +138,7 @@ TEST_F(Proximity, ExceptionReportsAtOnceThenEveryThreeSeconds) {
 }
 
 TEST_F(Proximity, MessagesOutsideATaskClearTheFlagAndLogNothing) {
-  node_ = std::make_unique<ChildProcess>(NODE_EXECUTABLE, setup_.NodeArguments(),
-                                         setup_.Environment());
-  ASSERT_TRUE(node_->WaitForLineContaining("load BehaviorTree success!", 15s));
-  ASSERT_TRUE(peer_.WaitForActionServer(15s));
+  StartNode();
   Publish(0, {{0.1, 0.1}}, 600ms);
   EXPECT_EQ(Count("Objects around minimum distance"), 0U);
   EXPECT_TRUE(peer_.StopMessages().empty());

@@ -6,59 +6,19 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <regex>
 #include <string>
 
-#include "support/child_process.hpp"
-#include "support/ros_peer.hpp"
-#include "support/task_center_setup.hpp"
+#include "support/node_process_test.hpp"
 
 using namespace std::chrono_literals;
-using test_support::ChildProcess;
 using test_support::GoalOutcome;
-using test_support::RosPeer;
-using test_support::TaskCenterSetup;
 
 namespace {
 
 constexpr int32_t kSeededStatusCode = 102500000;
 
-class TaskRun : public ::testing::Test {
- protected:
-  void StartNode() {
-    node_ = std::make_unique<ChildProcess>(NODE_EXECUTABLE, setup_.NodeArguments(),
-                                           setup_.Environment());
-    ASSERT_TRUE(node_->WaitForLineContaining("load BehaviorTree success!", 15s)) << node_->Stderr();
-    ASSERT_TRUE(peer_.WaitForActionServer(15s));
-  }
-
-  void TearDown() override {
-    if (node_ && HasFailure()) {
-      std::cerr << "---- node stderr:\n" << node_->Stderr() << "---- node stdout (last 40 lines):\n";
-      const auto lines = node_->StdoutLines();
-      for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) {
-        std::cerr << lines[i] << "\n";
-      }
-    }
-    if (node_) {
-      node_->Signal(SIGINT);
-      EXPECT_EQ(node_->WaitExit(5s), std::optional<int>(0)) << node_->Stderr();
-    }
-  }
-
-  std::size_t Count(const std::string& text) const { return node_->LinesContaining(text).size(); }
-
-  // The node's output is read asynchronously: the result of a run can arrive
-  // before its log lines, so wait for the closing banner of run `n` first.
-  void WaitForRunEnd(std::size_t n) {
-    ASSERT_TRUE(node_->WaitForCount("Finished executing arm task", n, 5s));
-  }
-
-  TaskCenterSetup setup_;
-  RosPeer peer_;
-  std::unique_ptr<ChildProcess> node_;
-};
+using TaskRun = test_support::NodeProcessTest;
 
 }  // namespace
 
