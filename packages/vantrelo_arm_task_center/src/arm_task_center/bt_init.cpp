@@ -49,6 +49,14 @@ void ArmTaskCenter::init() {
   const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_);
 
   blackboard->set<rclcpp::Node::SharedPtr>("vantrelo_arm_bt_shared_node", shared_from_this());
+  // The node owns the blackboard, so this entry keeps the node alive for ever:
+  // let go of it at shutdown, so the node and its proximity worker are torn
+  // down once the process entry (and a task still ending) release the node.
+  rclcpp::on_shutdown([weak_blackboard = std::weak_ptr<BT::Blackboard>(blackboard)] {
+    if (const auto held = weak_blackboard.lock()) {
+      held->unset("vantrelo_arm_bt_shared_node");
+    }
+  });
 
   for (const char* name : kForwardedBefore) {
     blackboard->set<std::string>(name, this->get_parameter(name).as_string());

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     node->init();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "arm_task_center: start-up failed: %s\n", e.what());
-    node.reset();
     rclcpp::shutdown();
+    node.reset();
     return 1;
   }
 
