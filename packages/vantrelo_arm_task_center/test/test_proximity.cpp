@@ -137,6 +137,27 @@ TEST_F(Proximity, ExceptionReportsAtOnceThenEveryThreeSeconds) {
   }
 }
 
+TEST_F(Proximity, FirstReportShortcutComesOncePerNodeLife) {
+  StartNode();
+  ASSERT_TRUE(peer_.SendGoalAsync(6, 1, 5s));
+  ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
+  Publish(0, {{0.5, 0.0}}, 400ms);
+  ASSERT_EQ(peer_.ExceptionReports().size(), 1U);
+  const auto first_report = peer_.ExceptionReports().front().at;
+
+  // A second task detecting again within 3 s of that report gets stop
+  // requests at once but no immediate report.
+  ASSERT_TRUE(peer_.WaitForAsyncResult(5s));
+  WaitForRunEnd(1);
+  ASSERT_TRUE(peer_.SendGoalAsync(6, 1, 5s));
+  ASSERT_TRUE(node_->WaitForCount("Start executing arm task", 2, 5s));
+  peer_.ClearRecords();
+  Publish(0, {{0.5, 0.0}}, 400ms);
+  ASSERT_LT(std::chrono::steady_clock::now() - first_report, 2900ms) << "the test ran too slowly";
+  EXPECT_FALSE(peer_.StopMessages().empty());
+  EXPECT_TRUE(peer_.ExceptionReports().empty());
+}
+
 TEST_F(Proximity, MessagesOutsideATaskClearTheFlagAndLogNothing) {
   StartNode();
   Publish(0, {{0.1, 0.1}}, 600ms);
