@@ -33,7 +33,7 @@ void BenchSession::StartNode() {
   if (!peer_.WaitForActionServer(20s)) {
     throw std::runtime_error("the action server of arm_task_center did not appear within 20 s");
   }
-  node_pid_ = FindChildRunning(NODE_EXECUTABLE);
+  node_pid_ = node_->pid();
 }
 
 void BenchSession::StopNode() {

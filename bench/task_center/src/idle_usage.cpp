@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     if (!minimal.WaitForLineContaining("minimal_timer_node spinning", 20s)) {
       throw std::runtime_error("minimal_timer_node did not start; stderr:\n" + minimal.Stderr());
     }
-    const Usage baseline = Measure(task_center_bench::FindChildRunning(MINIMAL_NODE_EXECUTABLE), window);
+    const Usage baseline = Measure(minimal.pid(), window);
     minimal.Signal(SIGINT);
     minimal.WaitExit(10s);
 

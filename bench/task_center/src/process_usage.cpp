@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -71,33 +70,6 @@ ProcessSample SampleProcess(pid_t pid) {
     throw std::runtime_error("no VmRSS line in " + dir + "/status");
   }
   return sample;
-}
-
-pid_t FindChildRunning(const std::string& program) {
-  namespace fs = std::filesystem;
-  const pid_t self = getpid();
-  const fs::path wanted = fs::weakly_canonical(program);
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    try {
-      // Field 4 (ppid) is element 1 after the command name.
-      const auto fields = StatFieldsAfterName(entry.path().string() + "/stat");
-      if (fields.size() < 2 || std::stol(fields[1]) != self) {
-        continue;
-      }
-      std::error_code error;
-      const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
-      if (!error && fs::weakly_canonical(exe) == wanted) {
-        return static_cast<pid_t>(std::stol(name));
-      }
-    } catch (const std::exception&) {
-      // The process ended while we looked at it: not ours to measure.
-    }
-  }
-  throw std::runtime_error("no child process of " + std::to_string(self) + " runs " + program);
 }
 
 double CpuPercent(const ProcessSample& first, const ProcessSample& last) {

@@ -20,10 +20,6 @@ struct ProcessSample {
 // file cannot be parsed.
 ProcessSample SampleProcess(pid_t pid);
 
-// The process id of this process's child that runs `program` (the path it
-// was started with); throws when there is none.
-pid_t FindChildRunning(const std::string& program);
-
 // CPU use between two samples in percent of one core.
 double CpuPercent(const ProcessSample& first, const ProcessSample& last);
 

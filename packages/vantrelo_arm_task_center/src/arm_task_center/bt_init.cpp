@@ -83,8 +83,8 @@ void ArmTaskCenter::init() {
   engine_ = std::make_unique<bt::ArmBTEngine>(plugin_lib_names_);
 
   bt_xml_file_ = this->get_parameter("arm_behavior_tree").as_string();
-  bt_xml_file_ =
-      ament_index_cpp::get_package_share_directory(kPackageName) + "/behavior_trees/" + bt_xml_file_;
+  const std::string share_dir = ament_index_cpp::get_package_share_directory(kPackageName);
+  bt_xml_file_ = share_dir + "/behavior_trees/" + bt_xml_file_;
 
   if (!LoadBehaviorTree()) {
     LOG_ERROR("load BehaviorTree failed!");
@@ -94,8 +94,7 @@ void ArmTaskCenter::init() {
 
   std::string arm_config_path;
   this->get_parameter("arm_config_path", arm_config_path);
-  const std::string config_file =
-      ament_index_cpp::get_package_share_directory(kPackageName) + "/config/" + arm_config_path;
+  const std::string config_file = share_dir + "/config/" + arm_config_path;
   YAML::Node root = YAML::LoadFile(config_file);
 
   for (const auto& joint : root["release_joints"]) {

@@ -37,6 +37,7 @@ class ChildProcess {
   // Once it has exited, everything it wrote has been collected.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout);
 
+  pid_t pid() const { return pid_; }
   std::vector<std::string> StdoutLines() const;
   std::vector<std::string> LinesContaining(const std::string& text) const;
   std::string Stderr() const;
