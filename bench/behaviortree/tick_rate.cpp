@@ -18,11 +18,9 @@ namespace
 std::string hundredNodeTree()
 {
   std::string xml = R"(<root BTCPP_format="4"><BehaviorTree ID="Bench"><Sequence>)";
-  for(int group = 0; group < 9; group++)
-  {
+  for (int group = 0; group < 9; group++) {
     xml += "<Sequence>";
-    for(int leaf = 0; leaf < 10; leaf++)
-    {
+    for (int leaf = 0; leaf < 10; leaf++) {
       xml += (leaf % 2 == 0) ? "<AlwaysSuccess/>" : "<IsBelow value=\"{counter}\" limit=\"1000\"/>";
     }
     xml += "</Sequence>";
@@ -31,18 +29,15 @@ std::string hundredNodeTree()
   return xml;
 }
 
-double ticksPerSecond(BT::Tree& tree, double seconds)
+double ticksPerSecond(BT::Tree & tree, double seconds)
 {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const auto end = start + std::chrono::duration<double>(seconds);
   long ticks = 0;
-  while(Clock::now() < end)
-  {
-    for(int i = 0; i < 100; i++)
-    {
-      if(tree.tickOnce() != BT::NodeStatus::SUCCESS)
-      {
+  while (Clock::now() < end) {
+    for (int i = 0; i < 100; i++) {
+      if (tree.tickOnce() != BT::NodeStatus::SUCCESS) {
         std::cerr << "the benchmark tree did not succeed" << std::endl;
         std::exit(1);
       }
@@ -55,31 +50,31 @@ double ticksPerSecond(BT::Tree& tree, double seconds)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char ** argv)
 {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
   const unsigned port = argc > 2 ? unsigned(std::atoi(argv[2])) : 17190;
 
   BT::BehaviorTreeFactory factory;
   factory.registerSimpleCondition(
-      "IsBelow",
-      [](BT::TreeNode& node) {
-        const int value = node.getInput<int>("value").value();
-        const int limit = node.getInput<int>("limit").value();
-        return value < limit ? BT::NodeStatus::SUCCESS : BT::NodeStatus::FAILURE;
-      },
-      { BT::InputPort<int>("value"), BT::InputPort<int>("limit") });
+    "IsBelow",
+    [](BT::TreeNode & node) {
+      const int value = node.getInput<int>("value").value();
+      const int limit = node.getInput<int>("limit").value();
+      return value < limit ? BT::NodeStatus::SUCCESS : BT::NodeStatus::FAILURE;
+    },
+    {BT::InputPort<int>("value"), BT::InputPort<int>("limit")});
 
   auto blackboard = BT::Blackboard::create();
   blackboard->set("counter", 1);
   BT::Tree tree = factory.createTreeFromText(hundredNodeTree(), blackboard);
 
   size_t nodes = 0;
-  tree.applyVisitor([&nodes](const BT::TreeNode*) { nodes++; });
+  tree.applyVisitor([&nodes](const BT::TreeNode *) { nodes++; });
 
   const double bare = ticksPerSecond(tree, seconds);
-  std::cout << "tree of " << nodes << " nodes: " << static_cast<long>(bare)
-            << " ticks/s (" << 1e6 / bare << " us per tick)" << std::endl;
+  std::cout << "tree of " << nodes << " nodes: " << static_cast<long>(bare) << " ticks/s ("
+            << 1e6 / bare << " us per tick)" << std::endl;
 
   BT::Groot2Publisher publisher(tree, port);
   const double observed = ticksPerSecond(tree, seconds);

@@ -106,12 +106,13 @@ void measure(const char * self, const char * mode, int seconds)
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const long after = cpu_ticks(pid);
   const long long after_ns = cpu_ns(pid);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
     "%-10s CPU %.4f %% of a core over %.0f s (schedstat; %ld ticks of 1/%ld s in /proc/stat), "
-    "VmRSS%s, threads%s\n", mode, 100.0 * static_cast<double>(after_ns - before_ns) / 1e9 / wall, wall,
-    after - before, ticks_per_second, status_field(pid, "VmRSS").c_str(),
-    status_field(pid, "Threads").c_str());
+    "VmRSS%s, threads%s\n",
+    mode, 100.0 * static_cast<double>(after_ns - before_ns) / 1e9 / wall, wall, after - before,
+    ticks_per_second, status_field(pid, "VmRSS").c_str(), status_field(pid, "Threads").c_str());
   kill(pid, SIGINT);
   int status;
   waitpid(pid, &status, 0);

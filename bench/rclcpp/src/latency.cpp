@@ -41,7 +41,8 @@ struct Figures
 Figures summarize(std::vector<double> samples)
 {
   std::sort(samples.begin(), samples.end());
-  return {samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
+  return {
+    samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
 }
 
 pid_t spawn_self(const char * self, const char * mode)
@@ -70,7 +71,8 @@ int pong_rclcpp()
   auto node = std::make_shared<rclcpp::Node>("latency_pong");
   auto publisher = node->create_publisher<std_msgs::msg::String>("/bench/pong", 10);
   auto subscription = node->create_subscription<std_msgs::msg::String>(
-    "/bench/ping", 10, [publisher](std::unique_ptr<std_msgs::msg::String> m) {publisher->publish(std::move(m));});
+    "/bench/ping", 10,
+    [publisher](std::unique_ptr<std_msgs::msg::String> m) { publisher->publish(std::move(m)); });
   rclcpp::spin(node);
   rclcpp::shutdown();
   return 0;
@@ -82,7 +84,7 @@ std::vector<double> ping_rclcpp(int round_trips)
   std::atomic<int> received{0};
   auto publisher = node->create_publisher<std_msgs::msg::String>("/bench/ping", 10);
   auto subscription = node->create_subscription<std_msgs::msg::String>(
-    "/bench/pong", 10, [&received](const std_msgs::msg::String &) {++received;});
+    "/bench/pong", 10, [&received](const std_msgs::msg::String &) { ++received; });
   rclcpp::executors::SingleThreadedExecutor executor;
   executor.add_node(node);
   while (publisher->get_subscription_count() == 0 || subscription->get_publisher_count() == 0) {
@@ -137,8 +139,10 @@ PlainEndpoints plain_endpoints(const char * in, const char * out)
   dds_qos_t * qos = dds_create_qos();
   dds_qset_reliability(qos, DDS_RELIABILITY_RELIABLE, DDS_INFINITY);
   dds_qset_history(qos, DDS_HISTORY_KEEP_LAST, 10);
-  const dds_entity_t tin = dds_create_topic(e.participant, &std_msgs_msg_dds__String__desc, in, nullptr, nullptr);
-  const dds_entity_t tout = dds_create_topic(e.participant, &std_msgs_msg_dds__String__desc, out, nullptr, nullptr);
+  const dds_entity_t tin =
+    dds_create_topic(e.participant, &std_msgs_msg_dds__String__desc, in, nullptr, nullptr);
+  const dds_entity_t tout =
+    dds_create_topic(e.participant, &std_msgs_msg_dds__String__desc, out, nullptr, nullptr);
   e.reader = dds_create_reader(e.participant, tin, qos, nullptr);
   e.writer = dds_create_writer(e.participant, tout, qos, nullptr);
   dds_delete_qos(qos);
@@ -169,7 +173,7 @@ std::atomic<bool> plain_stop{false};
 
 int pong_plain()
 {
-  signal(SIGTERM, [](int) {plain_stop = true;});
+  signal(SIGTERM, [](int) { plain_stop = true; });
   const PlainEndpoints e = plain_endpoints("rt/bench/plain_ping", "rt/bench/plain_pong");
   std_msgs_msg_dds__String_ sample{};
   while (!plain_stop) {
@@ -241,9 +245,11 @@ int main(int argc, char ** argv)
   rclcpp::shutdown();
 
   std::printf("64-byte round trip between two processes, %d round trips each\n", round_trips);
-  std::printf("  plain Cyclone DDS: median %8.1f us   p99 %8.1f us\n", plain.median_us, plain.p99_us);
+  std::printf(
+    "  plain Cyclone DDS: median %8.1f us   p99 %8.1f us\n", plain.median_us, plain.p99_us);
   std::printf("  rclcpp (compat):   median %8.1f us   p99 %8.1f us\n", ours.median_us, ours.p99_us);
-  std::printf("  ratio rclcpp/plain: median %.2f   p99 %.2f\n", ours.median_us / plain.median_us,
+  std::printf(
+    "  ratio rclcpp/plain: median %.2f   p99 %.2f\n", ours.median_us / plain.median_us,
     ours.p99_us / plain.p99_us);
   return 0;
 }

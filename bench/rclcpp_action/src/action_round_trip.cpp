@@ -4,8 +4,8 @@
 // task thread of its own, as the arm task center does.
 //
 //   action_round_trip [goals=200]
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char * kActionName = "/bench/action_round_trip";
 constexpr int kWarmUpGoals = 10;
 
-int
-serve(int argc, char ** argv)
+int serve(int argc, char ** argv)
 {
   rclcpp::init(argc, argv);
   auto node = std::make_shared<rclcpp::Node>("action_round_trip_server");
@@ -70,19 +69,17 @@ struct Percentiles
   double max_us;
 };
 
-Percentiles
-percentiles(std::vector<double> samples)
+Percentiles percentiles(std::vector<double> samples)
 {
   std::sort(samples.begin(), samples.end());
   const auto at = [&samples](double fraction) {
-      const size_t index = static_cast<size_t>(fraction * static_cast<double>(samples.size() - 1));
-      return samples[index];
-    };
+    const size_t index = static_cast<size_t>(fraction * static_cast<double>(samples.size() - 1));
+    return samples[index];
+  };
   return {at(0.5), at(0.99), samples.back()};
 }
 
-pid_t
-start_server(const char * self)
+pid_t start_server(const char * self)
 {
   char serve_flag[] = "--serve";
   char * argv[] = {const_cast<char *>(self), serve_flag, nullptr};
@@ -95,8 +92,7 @@ start_server(const char * self)
   return pid;
 }
 
-void
-stop_server(pid_t pid)
+void stop_server(pid_t pid)
 {
   kill(pid, SIGTERM);
   for (int i = 0; i < 500 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) {
@@ -106,8 +102,7 @@ stop_server(pid_t pid)
   waitpid(pid, nullptr, 0);
 }
 
-int
-measure(int argc, char ** argv, int goals)
+int measure(int argc, char ** argv, int goals)
 {
   const pid_t server_pid = start_server("/proc/self/exe");
   rclcpp::init(argc, argv);
@@ -115,7 +110,7 @@ measure(int argc, char ** argv, int goals)
   auto client = rclcpp_action::create_client<Ping>(node, kActionName);
   rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 4);
   executor.add_node(node);
-  std::thread spinner([&executor]() {executor.spin();});
+  std::thread spinner([&executor]() { executor.spin(); });
 
   int status = 0;
   if (!client->wait_for_action_server(std::chrono::seconds(20))) {
@@ -129,8 +124,8 @@ measure(int argc, char ** argv, int goals)
     auto accepted_at = std::make_shared<std::promise<Clock::time_point>>();
     auto result_at = std::make_shared<std::promise<Clock::time_point>>();
     rclcpp_action::Client<Ping>::SendGoalOptions options;
-    options.goal_response_callback = [accepted_at](auto) {accepted_at->set_value(Clock::now());};
-    options.result_callback = [result_at](const auto &) {result_at->set_value(Clock::now());};
+    options.goal_response_callback = [accepted_at](auto) { accepted_at->set_value(Clock::now()); };
+    options.result_callback = [result_at](const auto &) { result_at->set_value(Clock::now()); };
     Ping::Goal goal;
     goal.sequence = static_cast<uint64_t>(i);
     goal.payload = "round trip " + std::to_string(i);
@@ -139,9 +134,9 @@ measure(int argc, char ** argv, int goals)
     auto goal_future = client->async_send_goal(goal, options);
     auto accepted_future = accepted_at->get_future();
     auto result_future = result_at->get_future();
-    if (result_future.wait_for(std::chrono::seconds(10)) != std::future_status::ready ||
-      !goal_future.get())
-    {
+    if (
+      result_future.wait_for(std::chrono::seconds(10)) != std::future_status::ready ||
+      !goal_future.get()) {
       std::fprintf(stderr, "goal %d got no result within 10 s\n", i);
       status = 1;
       break;
@@ -150,8 +145,8 @@ measure(int argc, char ** argv, int goals)
       continue;
     }
     const auto micros = [sent_at](Clock::time_point at) {
-        return std::chrono::duration<double, std::micro>(at - sent_at).count();
-      };
+      return std::chrono::duration<double, std::micro>(at - sent_at).count();
+    };
     accepted_us.push_back(micros(accepted_future.get()));
     result_us.push_back(micros(result_future.get()));
   }
@@ -159,12 +154,15 @@ measure(int argc, char ** argv, int goals)
   if (status == 0) {
     const Percentiles accepted = percentiles(accepted_us);
     const Percentiles result = percentiles(result_us);
-    std::printf("action goal round trip, two processes, %d goals (after %d warm-up goals)\n",
-      goals, kWarmUpGoals);
-    std::printf("  send -> accepted: median %8.1f us   p99 %8.1f us   max %8.1f us\n",
-      accepted.median_us, accepted.p99_us, accepted.max_us);
-    std::printf("  send -> result:   median %8.1f us   p99 %8.1f us   max %8.1f us\n",
-      result.median_us, result.p99_us, result.max_us);
+    std::printf(
+      "action goal round trip, two processes, %d goals (after %d warm-up goals)\n", goals,
+      kWarmUpGoals);
+    std::printf(
+      "  send -> accepted: median %8.1f us   p99 %8.1f us   max %8.1f us\n", accepted.median_us,
+      accepted.p99_us, accepted.max_us);
+    std::printf(
+      "  send -> result:   median %8.1f us   p99 %8.1f us   max %8.1f us\n", result.median_us,
+      result.p99_us, result.max_us);
   }
 
   executor.cancel();
@@ -178,8 +176,7 @@ measure(int argc, char ** argv, int goals)
 
 }  // namespace
 
-int
-main(int argc, char ** argv)
+int main(int argc, char ** argv)
 {
   if (argc > 1 && std::strcmp(argv[1], "--serve") == 0) {
     return serve(argc, argv);

@@ -9,26 +9,31 @@
 
 #include "process_usage.hpp"
 
-namespace task_center_bench {
+namespace task_center_bench
+{
 
 using namespace std::chrono_literals;
 
 BenchSession::BenchSession() = default;
 
-BenchSession::~BenchSession() {
+BenchSession::~BenchSession()
+{
   if (node_) {
     StopNode();
   }
 }
 
-void BenchSession::StartNode() {
+void BenchSession::StartNode()
+{
   auto env = setup_.Environment();
   // The node as deployed logs at info; debug lines would measure the log sink.
   env["SPDLOG_LEVEL"] = "info";
-  node_ = std::make_unique<test_support::ChildProcess>(NODE_EXECUTABLE, setup_.NodeArguments(), env);
+  node_ =
+    std::make_unique<test_support::ChildProcess>(NODE_EXECUTABLE, setup_.NodeArguments(), env);
   if (!node_->WaitForLineContaining("load BehaviorTree success!", 20s)) {
-    throw std::runtime_error(std::string("arm_task_center did not load its tree within 20 s; stderr:\n") +
-                             node_->Stderr());
+    throw std::runtime_error(
+      std::string("arm_task_center did not load its tree within 20 s; stderr:\n") +
+      node_->Stderr());
   }
   if (!peer_.WaitForActionServer(20s)) {
     throw std::runtime_error("the action server of arm_task_center did not appear within 20 s");
@@ -36,19 +41,21 @@ void BenchSession::StartNode() {
   node_pid_ = node_->pid();
 }
 
-void BenchSession::StopNode() {
+void BenchSession::StopNode()
+{
   node_->Signal(SIGINT);
   const auto status = node_->WaitExit(10s);
   if (status != std::optional<int>(0)) {
-    std::fprintf(stderr, "arm_task_center exited with %s; stderr:\n%s\n",
-                 status ? std::to_string(*status).c_str() : "no exit within 10 s",
-                 node_->Stderr().c_str());
+    std::fprintf(
+      stderr, "arm_task_center exited with %s; stderr:\n%s\n",
+      status ? std::to_string(*status).c_str() : "no exit within 10 s", node_->Stderr().c_str());
   }
   node_.reset();
   node_pid_ = -1;
 }
 
-int PositiveIntOption(int argc, char** argv, const char* name, int fallback) {
+int PositiveIntOption(int argc, char ** argv, const char * name, int fallback)
+{
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], name) != 0) {
       continue;
@@ -57,11 +64,12 @@ int PositiveIntOption(int argc, char** argv, const char* name, int fallback) {
     int value = 0;
     try {
       value = std::stoi(argv[i + 1], &used);
-    } catch (const std::exception&) {
+    } catch (const std::exception &) {
       used = 0;
     }
     if (used != std::strlen(argv[i + 1]) || value <= 0) {
-      throw std::invalid_argument(std::string(name) + " needs a positive integer, got '" + argv[i + 1] + "'");
+      throw std::invalid_argument(
+        std::string(name) + " needs a positive integer, got '" + argv[i + 1] + "'");
     }
     return value;
   }

@@ -12,14 +12,16 @@
 #include "support/ros_peer.hpp"
 #include "support/task_center_setup.hpp"
 
-namespace task_center_bench {
+namespace task_center_bench
+{
 
-class BenchSession {
- public:
+class BenchSession
+{
+public:
   BenchSession();
   ~BenchSession();
-  BenchSession(const BenchSession&) = delete;
-  BenchSession& operator=(const BenchSession&) = delete;
+  BenchSession(const BenchSession &) = delete;
+  BenchSession & operator=(const BenchSession &) = delete;
 
   // Starts the node and returns once it has loaded its tree and its action
   // server is visible; throws std::runtime_error (with the node's stderr) if not.
@@ -28,10 +30,10 @@ class BenchSession {
   void StopNode();
 
   pid_t node_pid() const { return node_pid_; }
-  test_support::RosPeer& peer() { return peer_; }
-  test_support::ChildProcess& node() { return *node_; }
+  test_support::RosPeer & peer() { return peer_; }
+  test_support::ChildProcess & node() { return *node_; }
 
- private:
+private:
   test_support::TaskCenterSetup setup_;
   test_support::RosPeer peer_;
   std::unique_ptr<test_support::ChildProcess> node_;
@@ -40,6 +42,6 @@ class BenchSession {
 
 // Value of `--name N` on the command line, or `fallback`; throws
 // std::invalid_argument for a value that is no positive integer.
-int PositiveIntOption(int argc, char** argv, const char* name, int fallback);
+int PositiveIntOption(int argc, char ** argv, const char * name, int fallback);
 
 }  // namespace task_center_bench

@@ -4,21 +4,25 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace task_center_bench {
+namespace task_center_bench
+{
 
 FigureTable::FigureTable(std::vector<std::string> header) { rows_.push_back(std::move(header)); }
 
-void FigureTable::AddRow(std::vector<std::string> cells) {
+void FigureTable::AddRow(std::vector<std::string> cells)
+{
   if (cells.size() != rows_.front().size()) {
-    throw std::invalid_argument("table row has " + std::to_string(cells.size()) + " cells, header has " +
-                                std::to_string(rows_.front().size()));
+    throw std::invalid_argument(
+      "table row has " + std::to_string(cells.size()) + " cells, header has " +
+      std::to_string(rows_.front().size()));
   }
   rows_.push_back(std::move(cells));
 }
 
-void FigureTable::Print() const {
+void FigureTable::Print() const
+{
   std::vector<std::size_t> widths(rows_.front().size(), 0);
-  for (const auto& row : rows_) {
+  for (const auto & row : rows_) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       widths[i] = std::max(widths[i], row[i].size());
     }
@@ -48,7 +52,8 @@ void FigureTable::Print() const {
   std::fflush(stdout);
 }
 
-std::string Fixed(double value, int decimals) {
+std::string Fixed(double value, int decimals)
+{
   char text[64];
   std::snprintf(text, sizeof(text), "%.*f", decimals, value);
   return text;

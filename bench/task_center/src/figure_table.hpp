@@ -5,17 +5,19 @@
 #include <string>
 #include <vector>
 
-namespace task_center_bench {
+namespace task_center_bench
+{
 
-class FigureTable {
- public:
+class FigureTable
+{
+public:
   explicit FigureTable(std::vector<std::string> header);
 
   // A row needs one cell per header column.
   void AddRow(std::vector<std::string> cells);
   void Print() const;
 
- private:
+private:
   std::vector<std::vector<std::string>> rows_;
 };
 

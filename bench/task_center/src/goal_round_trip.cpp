@@ -4,10 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <rclcpp/rclcpp.hpp>
 #include <thread>
 #include <vector>
-
-#include <rclcpp/rclcpp.hpp>
 
 #include "bench_session.hpp"
 #include "figure_table.hpp"
@@ -16,7 +15,8 @@
 using namespace std::chrono_literals;
 using task_center_bench::Fixed;
 
-namespace {
+namespace
+{
 
 // TaskModeScript: immediate failure with status code 777, which is not in
 // "exception_handle_errornum".
@@ -26,19 +26,22 @@ constexpr int kWarmUpGoals = 5;
 // A goal sent right after the previous result may still find the node busy.
 constexpr int kMaxAttemptsPerGoal = 50;
 
-struct RoundTrips {
+struct RoundTrips
+{
   std::vector<std::chrono::nanoseconds> times;
   int rejected = 0;
   int unexpected = 0;
 };
 
-RoundTrips Run(test_support::RosPeer& peer, int goals) {
+RoundTrips Run(test_support::RosPeer & peer, int goals)
+{
   RoundTrips trips;
   for (int i = 0; i < goals && rclcpp::ok(); ++i) {
     for (int attempt = 0;; ++attempt) {
       if (attempt == kMaxAttemptsPerGoal) {
-        throw std::runtime_error("goal " + std::to_string(i) + " rejected " +
-                                 std::to_string(kMaxAttemptsPerGoal) + " times in a row");
+        throw std::runtime_error(
+          "goal " + std::to_string(i) + " rejected " + std::to_string(kMaxAttemptsPerGoal) +
+          " times in a row");
       }
       const auto sent = std::chrono::steady_clock::now();
       const test_support::GoalOutcome outcome = peer.SendGoal(kImmediateFailureMode, 1, 5s);
@@ -63,7 +66,8 @@ RoundTrips Run(test_support::RosPeer& peer, int goals) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char ** argv)
+{
   rclcpp::init(argc, argv);
   int status = 0;
   try {
@@ -75,15 +79,18 @@ int main(int argc, char** argv) {
     session.StopNode();
 
     const auto s = task_center_bench::Summarize(trips.times);
-    std::printf("Goal round trip, send -> result (one immediate action; %zu goals after %d warm-up)\n",
-                s.count, kWarmUpGoals);
+    std::printf(
+      "Goal round trip, send -> result (one immediate action; %zu goals after %d warm-up)\n",
+      s.count, kWarmUpGoals);
     task_center_bench::FigureTable table({"figure", "min", "median", "p90", "p99", "max"});
-    table.AddRow({"round trip, ms", Fixed(s.min_ms, 2), Fixed(s.median_ms, 2), Fixed(s.p90_ms, 2),
-                  Fixed(s.p99_ms, 2), Fixed(s.max_ms, 2)});
+    table.AddRow(
+      {"round trip, ms", Fixed(s.min_ms, 2), Fixed(s.median_ms, 2), Fixed(s.p90_ms, 2),
+       Fixed(s.p99_ms, 2), Fixed(s.max_ms, 2)});
     table.Print();
-    std::printf("goals rejected as busy (re-sent): %d; results other than failure/%d: %d\n", trips.rejected,
-                kImmediateFailureCode, trips.unexpected);
-  } catch (const std::exception& e) {
+    std::printf(
+      "goals rejected as busy (re-sent): %d; results other than failure/%d: %d\n", trips.rejected,
+      kImmediateFailureCode, trips.unexpected);
+  } catch (const std::exception & e) {
     std::fprintf(stderr, "goal_round_trip: %s\n", e.what());
     status = 1;
   }

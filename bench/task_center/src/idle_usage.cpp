@@ -8,9 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <thread>
-
 #include <rclcpp/rclcpp.hpp>
+#include <thread>
 
 #include "bench_session.hpp"
 #include "figure_table.hpp"
@@ -21,36 +20,42 @@ using task_center_bench::BenchSession;
 using task_center_bench::Fixed;
 using task_center_bench::ProcessSample;
 
-namespace {
+namespace
+{
 
 constexpr auto kSettle = 2s;
 
 // Publishes an object 5 m away on every detector topic at 10 Hz while it lives.
-class FarObjectFeeder {
- public:
-  explicit FarObjectFeeder(test_support::RosPeer& peer)
-      : thread_([this, &peer] {
-          auto next = std::chrono::steady_clock::now();
-          while (!stop_ && rclcpp::ok()) {
-            peer.PublishObjects(0, {{4.0, 3.0}});
-            peer.PublishObjects(1, {{4.0, 3.0}});
-            next += 100ms;
-            std::this_thread::sleep_until(next);
-          }
-        }) {}
-  ~FarObjectFeeder() {
+class FarObjectFeeder
+{
+public:
+  explicit FarObjectFeeder(test_support::RosPeer & peer)
+  : thread_([this, &peer] {
+      auto next = std::chrono::steady_clock::now();
+      while (!stop_ && rclcpp::ok()) {
+        peer.PublishObjects(0, {{4.0, 3.0}});
+        peer.PublishObjects(1, {{4.0, 3.0}});
+        next += 100ms;
+        std::this_thread::sleep_until(next);
+      }
+    })
+  {
+  }
+  ~FarObjectFeeder()
+  {
     stop_ = true;
     thread_.join();
   }
-  FarObjectFeeder(const FarObjectFeeder&) = delete;
-  FarObjectFeeder& operator=(const FarObjectFeeder&) = delete;
+  FarObjectFeeder(const FarObjectFeeder &) = delete;
+  FarObjectFeeder & operator=(const FarObjectFeeder &) = delete;
 
- private:
+private:
   std::atomic_bool stop_{false};
   std::thread thread_;
 };
 
-struct Usage {
+struct Usage
+{
   double cpu_percent = 0.0;
   double cpu_ms = 0.0;
   long rss_start_kib = 0;
@@ -60,7 +65,8 @@ struct Usage {
 };
 
 // Samples `pid` once a second over `window` after letting it settle.
-Usage Measure(pid_t pid, std::chrono::seconds window) {
+Usage Measure(pid_t pid, std::chrono::seconds window)
+{
   std::this_thread::sleep_for(kSettle);
   const ProcessSample first = task_center_bench::SampleProcess(pid);
   Usage usage;
@@ -82,11 +88,13 @@ std::string MiB(long kib) { return Fixed(static_cast<double>(kib) / 1024.0, 1); 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char ** argv)
+{
   rclcpp::init(argc, argv);
   int status = 0;
   try {
-    const std::chrono::seconds window(task_center_bench::PositiveIntOption(argc, argv, "--seconds", 10));
+    const std::chrono::seconds window(
+      task_center_bench::PositiveIntOption(argc, argv, "--seconds", 10));
     BenchSession session;
     FarObjectFeeder feeder(session.peer());
 
@@ -102,19 +110,22 @@ int main(int argc, char** argv) {
     minimal.Signal(SIGINT);
     minimal.WaitExit(10s);
 
-    std::printf("Idle usage over %lld s (no goal; 2 detector topics at 10 Hz, object 5 m away)\n",
-                static_cast<long long>(window.count()));
+    std::printf(
+      "Idle usage over %lld s (no goal; 2 detector topics at 10 Hz, object 5 m away)\n",
+      static_cast<long long>(window.count()));
     task_center_bench::FigureTable table({"figure", "arm_task_center", "minimal_timer_node"});
-    table.AddRow({"CPU, % of one core", Fixed(node.cpu_percent, 2), Fixed(baseline.cpu_percent, 2)});
+    table.AddRow(
+      {"CPU, % of one core", Fixed(node.cpu_percent, 2), Fixed(baseline.cpu_percent, 2)});
     table.AddRow({"CPU time in window, ms", Fixed(node.cpu_ms, 0), Fixed(baseline.cpu_ms, 0)});
     table.AddRow({"VmRSS at start, MiB", MiB(node.rss_start_kib), MiB(baseline.rss_start_kib)});
     table.AddRow({"VmRSS at end, MiB", MiB(node.rss_end_kib), MiB(baseline.rss_end_kib)});
     table.AddRow({"VmRSS max, MiB", MiB(node.rss_max_kib), MiB(baseline.rss_max_kib)});
     table.AddRow({"threads", std::to_string(node.threads), std::to_string(baseline.threads)});
     table.Print();
-    std::printf("CPU time comes from /proc/<pid>/stat in clock ticks of %.0f ms.\n",
-                1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
-  } catch (const std::exception& e) {
+    std::printf(
+      "CPU time comes from /proc/<pid>/stat in clock ticks of %.0f ms.\n",
+      1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
+  } catch (const std::exception & e) {
     std::fprintf(stderr, "idle_usage: %s\n", e.what());
     status = 1;
   }

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <vector>
 
-namespace task_center_bench {
+namespace task_center_bench
+{
 
-struct LatencySummary {
+struct LatencySummary
+{
   std::size_t count = 0;
   double min_ms = 0.0;
   double median_ms = 0.0;

@@ -7,11 +7,14 @@
 #include <stdexcept>
 #include <vector>
 
-namespace task_center_bench {
+namespace task_center_bench
+{
 
-namespace {
+namespace
+{
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string & path)
+{
   std::ifstream in(path);
   if (!in) {
     throw std::runtime_error("cannot read " + path);
@@ -23,7 +26,8 @@ std::string ReadFile(const std::string& path) {
 
 // Fields of /proc/<pid>/stat after the command name, which is in parentheses
 // and may itself hold spaces: element 0 is field 3 (state).
-std::vector<std::string> StatFieldsAfterName(const std::string& path) {
+std::vector<std::string> StatFieldsAfterName(const std::string & path)
+{
   const std::string text = ReadFile(path);
   const auto close = text.rfind(')');
   if (close == std::string::npos) {
@@ -40,7 +44,8 @@ std::vector<std::string> StatFieldsAfterName(const std::string& path) {
 
 }  // namespace
 
-ProcessSample SampleProcess(pid_t pid) {
+ProcessSample SampleProcess(pid_t pid)
+{
   const std::string dir = "/proc/" + std::to_string(pid);
   ProcessSample sample;
   sample.at = std::chrono::steady_clock::now();
@@ -48,12 +53,12 @@ ProcessSample SampleProcess(pid_t pid) {
   const auto fields = StatFieldsAfterName(dir + "/stat");
   // utime is field 14, stime 15, num_threads 20 (proc(5)).
   if (fields.size() < 18) {
-    throw std::runtime_error(dir + "/stat has " + std::to_string(fields.size() + 2) +
-                             " fields, expected at least 20");
+    throw std::runtime_error(
+      dir + "/stat has " + std::to_string(fields.size() + 2) + " fields, expected at least 20");
   }
   const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
   sample.cpu_seconds =
-      static_cast<double>(std::stoull(fields[11]) + std::stoull(fields[12])) / ticks_per_second;
+    static_cast<double>(std::stoull(fields[11]) + std::stoull(fields[12])) / ticks_per_second;
   sample.threads = std::stol(fields[17]);
 
   std::istringstream status(ReadFile(dir + "/status"));
@@ -72,7 +77,8 @@ ProcessSample SampleProcess(pid_t pid) {
   return sample;
 }
 
-double CpuPercent(const ProcessSample& first, const ProcessSample& last) {
+double CpuPercent(const ProcessSample & first, const ProcessSample & last)
+{
   const double wall = std::chrono::duration<double>(last.at - first.at).count();
   if (wall <= 0.0) {
     throw std::invalid_argument("CPU samples are not in time order");

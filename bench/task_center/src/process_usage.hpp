@@ -7,9 +7,11 @@
 #include <chrono>
 #include <string>
 
-namespace task_center_bench {
+namespace task_center_bench
+{
 
-struct ProcessSample {
+struct ProcessSample
+{
   std::chrono::steady_clock::time_point at;
   double cpu_seconds = 0.0;  // utime + stime
   long rss_kib = 0;          // VmRSS
@@ -21,6 +23,6 @@ struct ProcessSample {
 ProcessSample SampleProcess(pid_t pid);
 
 // CPU use between two samples in percent of one core.
-double CpuPercent(const ProcessSample& first, const ProcessSample& last);
+double CpuPercent(const ProcessSample & first, const ProcessSample & last);
 
 }  // namespace task_center_bench

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <exception>
 #include <random>
+#include <rclcpp/rclcpp.hpp>
 #include <thread>
 #include <vector>
-
-#include <rclcpp/rclcpp.hpp>
 
 #include "bench_session.hpp"
 #include "figure_table.hpp"
@@ -16,7 +15,8 @@
 using namespace std::chrono_literals;
 using task_center_bench::Fixed;
 
-namespace {
+namespace
+{
 
 // TaskModeScript: runs until the node halts the tree at shutdown.
 constexpr int32_t kRunForeverMode = 8;
@@ -25,10 +25,11 @@ constexpr int32_t kRunForeverMode = 8;
 constexpr auto kQuietPeriod = 500ms;
 constexpr auto kStopTimeout = 3s;
 
-std::size_t StopCount(test_support::RosPeer& peer) { return peer.StopMessages().size(); }
+std::size_t StopCount(test_support::RosPeer & peer) { return peer.StopMessages().size(); }
 
 // Clears both detector topics and waits until no "Stop" has arrived for kQuietPeriod.
-void ClearDetection(test_support::RosPeer& peer) {
+void ClearDetection(test_support::RosPeer & peer)
+{
   const auto give_up = std::chrono::steady_clock::now() + 10s;
   peer.PublishObjects(0, {});
   peer.PublishObjects(1, {});
@@ -36,7 +37,8 @@ void ClearDetection(test_support::RosPeer& peer) {
   auto quiet_since = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - quiet_since < kQuietPeriod) {
     if (std::chrono::steady_clock::now() > give_up) {
-      throw std::runtime_error("\"Stop\" messages went on for 10 s after the detection was cleared");
+      throw std::runtime_error(
+        "\"Stop\" messages went on for 10 s after the detection was cleared");
     }
     std::this_thread::sleep_for(10ms);
     const std::size_t now_seen = StopCount(peer);
@@ -49,13 +51,14 @@ void ClearDetection(test_support::RosPeer& peer) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char ** argv)
+{
   rclcpp::init(argc, argv);
   int status = 0;
   try {
     const int trials = task_center_bench::PositiveIntOption(argc, argv, "--trials", 20);
     task_center_bench::BenchSession session;
-    auto& peer = session.peer();
+    auto & peer = session.peer();
     session.StartNode();
     if (!peer.SendGoalAsync(kRunForeverMode, 1, 5s)) {
       throw std::runtime_error("the long-running goal was not accepted");
@@ -79,13 +82,14 @@ int main(int argc, char** argv) {
       std::vector<test_support::Stamped> stops;
       while ((stops = peer.StopMessages()).empty()) {
         if (test_support::Clock::now() > deadline) {
-          throw std::runtime_error("no \"Stop\" within 3 s of a detection at 0.5 m (trial " +
-                                   std::to_string(trial) + ")");
+          throw std::runtime_error(
+            "no \"Stop\" within 3 s of a detection at 0.5 m (trial " + std::to_string(trial) + ")");
         }
         std::this_thread::sleep_for(1ms);
       }
       if (stops.front().text != "Stop") {
-        throw std::runtime_error("stop topic carried '" + stops.front().text + "', expected \"Stop\"");
+        throw std::runtime_error(
+          "stop topic carried '" + stops.front().text + "', expected \"Stop\"");
       }
       latencies.push_back(stops.front().at - published);
     }
@@ -93,12 +97,14 @@ int main(int argc, char** argv) {
     session.StopNode();
 
     const auto s = task_center_bench::Summarize(latencies);
-    std::printf("Stop latency, near detection -> first \"Stop\" (task running; %zu trials, both topics)\n",
-                s.count);
+    std::printf(
+      "Stop latency, near detection -> first \"Stop\" (task running; %zu trials, both topics)\n",
+      s.count);
     task_center_bench::FigureTable table({"figure", "min", "median", "max"});
-    table.AddRow({"stop latency, ms", Fixed(s.min_ms, 1), Fixed(s.median_ms, 1), Fixed(s.max_ms, 1)});
+    table.AddRow(
+      {"stop latency, ms", Fixed(s.min_ms, 1), Fixed(s.median_ms, 1), Fixed(s.max_ms, 1)});
     table.Print();
-  } catch (const std::exception& e) {
+  } catch (const std::exception & e) {
     std::fprintf(stderr, "stop_latency: %s\n", e.what());
     status = 1;
   }

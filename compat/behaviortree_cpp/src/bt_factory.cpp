@@ -134,8 +134,8 @@ void BehaviorTreeFactory::registerFromPlugin(const std::string& file_path)
   }
   else
   {
-    std::cout << "ERROR loading library [" << file_path << "]: can't find symbol ["
-              << PLUGIN_SYMBOL << "]" << std::endl;
+    std::cout << "ERROR loading library [" << file_path << "]: can't find symbol [" << PLUGIN_SYMBOL
+              << "]" << std::endl;
   }
 }
 
@@ -229,10 +229,10 @@ Tree BehaviorTreeFactory::createTree(const std::string& tree_name, Blackboard::P
 Tree::Tree() = default;
 
 Tree::Tree(Tree&& other)
-  : subtrees(std::move(other.subtrees))
-  , manifests(std::move(other.manifests))
-  , wake_up_(std::move(other.wake_up_))
-  , uid_counter_(other.uid_counter_)
+  : subtrees(std::move(other.subtrees)),
+    manifests(std::move(other.manifests)),
+    wake_up_(std::move(other.wake_up_)),
+    uid_counter_(other.uid_counter_)
 {
   other.subtrees.clear();
 }

@@ -3,8 +3,7 @@
 namespace BT
 {
 
-ControlNode::ControlNode(const std::string& name, const NodeConfig& config)
-  : TreeNode(name, config)
+ControlNode::ControlNode(const std::string& name, const NodeConfig& config) : TreeNode(name, config)
 {}
 
 void ControlNode::addChild(TreeNode* child)

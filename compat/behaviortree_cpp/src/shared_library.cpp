@@ -32,8 +32,8 @@ void* SharedLibrary::getSymbol(const std::string& name)
   if(!symbol)
   {
     const char* error = dlerror();
-    throw RuntimeError("Could not find symbol [", name, "] in [", path_, "]: ",
-                       error ? error : "library not loaded");
+    throw RuntimeError("Could not find symbol [", name, "] in [", path_,
+                       "]: ", error ? error : "library not loaded");
   }
   return symbol;
 }

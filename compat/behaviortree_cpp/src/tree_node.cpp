@@ -96,8 +96,8 @@ const std::string& TreeNode::registrationName() const
   return registration_ID_;
 }
 
-TreeNode::StatusChangeSubscriber
-TreeNode::subscribeToStatusChange(TreeNode::StatusChangeCallback callback)
+TreeNode::StatusChangeSubscriber TreeNode::subscribeToStatusChange(
+    TreeNode::StatusChangeCallback callback)
 {
   return state_change_signal_.subscribe(std::move(callback));
 }

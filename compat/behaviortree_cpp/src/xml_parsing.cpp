@@ -108,8 +108,8 @@ void XMLParser::PImpl::loadFile(const std::filesystem::path& filename, bool add_
   doc->LoadFile(absolute.string().c_str());
   if(doc->Error())
   {
-    throw RuntimeError(StrCat("In file [", absolute.string(), "]: Error parsing the XML: ",
-                              doc->ErrorStr()));
+    throw RuntimeError(
+        StrCat("In file [", absolute.string(), "]: Error parsing the XML: ", doc->ErrorStr()));
   }
   const auto previous_path = current_path;
   current_path = absolute.parent_path();
@@ -232,8 +232,7 @@ void XMLParser::PImpl::loadDocImpl(XMLDocument* doc, bool add_includes, const st
     {
       if(++models_count > 1)
       {
-        ThrowError(file, element->GetLineNum(),
-                   "Only a single node <TreeNodesModel> is supported");
+        ThrowError(file, element->GetLineNum(), "Only a single node <TreeNodesModel> is supported");
       }
       loadSubtreeModels(element, file);
     }
@@ -254,8 +253,8 @@ void XMLParser::PImpl::loadDocImpl(XMLDocument* doc, bool add_includes, const st
       {
         ThrowError(file, element->GetLineNum(),
                    StrCat("A tree with ID [", tree_name, "] was already loaded",
-                          existing->second.file.empty() ? std::string() :
-                                                          " from [" + existing->second.file + "]"));
+                          existing->second.file.empty() ? std::string()
+                                                        : " from [" + existing->second.file + "]"));
       }
       tree_roots[tree_name] = TreeSource{ element, file };
     }
@@ -303,7 +302,8 @@ void XMLParser::PImpl::verifyTree(const XMLElement* tree_element, const std::str
 {
   if(childrenCount(tree_element) != 1)
   {
-    ThrowError(file, tree_element->GetLineNum(), "The node <BehaviorTree> must have exactly 1 child");
+    ThrowError(file, tree_element->GetLineNum(),
+               "The node <BehaviorTree> must have exactly 1 child");
   }
   verifyNode(tree_element->FirstChildElement(), file);
 }
@@ -577,8 +577,7 @@ TreeNode::Ptr XMLParser::PImpl::createNodeFromXML(const XMLElement* element,
 
 void XMLParser::PImpl::recursivelyCreateSubtree(const std::string& tree_ID,
                                                 const std::string& tree_path,
-                                                const std::string& prefix_path,
-                                                Tree& output_tree,
+                                                const std::string& prefix_path, Tree& output_tree,
                                                 const Blackboard::Ptr& blackboard,
                                                 const TreeNode::Ptr& root_node, int depth)
 {

@@ -77,8 +77,7 @@ TEST(BlackboardTyping, TypedEntryAcceptsOnlySafeConversions)
   const std::vector<Case> cases = {
     { "same type replaces", [](Blackboard& bb) { bb.set("n", 7); }, "", 7 },
     { "parsable string", [](Blackboard& bb) { bb.set("n", std::string("17")); }, "", 17 },
-    { "unparsable string",
-      [](Blackboard& bb) { bb.set("n", std::string("abc")); },
+    { "unparsable string", [](Blackboard& bb) { bb.set("n", std::string("abc")); },
       "Can't convert string [abc] to integer", 42 },
     { "double that fits", [](Blackboard& bb) { bb.set("n", 3.0); }, "", 3 },
     { "double with a fraction", [](Blackboard& bb) { bb.set("n", 3.5); },
@@ -144,8 +143,7 @@ TEST(BlackboardTyping, BoolEntry)
   EXPECT_TRUE(bb->get<bool>("env_detect_stop_"));
   EXPECT_EQ(messageOf<BT::LogicError>([&] { bb->set("env_detect_stop_", 5); }),
             typeChangeError("env_detect_stop_", "bool", "int"));
-  EXPECT_EQ(messageOf<BT::RuntimeError>(
-                [&] { bb->set("env_detect_stop_", std::string("maybe")); }),
+  EXPECT_EQ(messageOf<BT::RuntimeError>([&] { bb->set("env_detect_stop_", std::string("maybe")); }),
             "convertFromString(): invalid bool conversion [maybe]");
 }
 

@@ -55,8 +55,7 @@ public:
 class CopyString : public BT::SyncActionNode
 {
 public:
-  CopyString(const std::string& name, const BT::NodeConfig& config)
-    : SyncActionNode(name, config)
+  CopyString(const std::string& name, const BT::NodeConfig& config) : SyncActionNode(name, config)
   {}
 
   static BT::PortsList providedPorts()
@@ -212,8 +211,7 @@ TEST(Factory, RegistersNodesWithExtraConstructorArgumentsAndFunctions)
   factory.registerSimpleCondition(
       "IsPositive",
       [](BT::TreeNode& node) {
-        return node.getInput<int>("value").value() > 0 ? NodeStatus::SUCCESS :
-                                                         NodeStatus::FAILURE;
+        return node.getInput<int>("value").value() > 0 ? NodeStatus::SUCCESS : NodeStatus::FAILURE;
       },
       { BT::InputPort<int>("value") });
 
@@ -238,9 +236,10 @@ TEST(Factory, LoadsNodesFromAPlugin)
   // A library without the entry point is reported on stdout, not thrown.
   testing::internal::CaptureStdout();
   EXPECT_NO_THROW(factory.registerFromPlugin("libzmq.so.5"));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find(
-                "ERROR loading library [libzmq.so.5]: can't find symbol [BT_RegisterNodesFromPlugin]"),
-            std::string::npos);
+  EXPECT_NE(
+      testing::internal::GetCapturedStdout().find(
+          "ERROR loading library [libzmq.so.5]: can't find symbol [BT_RegisterNodesFromPlugin]"),
+      std::string::npos);
 
   const auto error = errorOf([&] { factory.registerFromPlugin("/nonexistent/libnothing.so"); });
   EXPECT_EQ(error.rfind("Could not load library: ", 0), 0u) << error;
@@ -295,24 +294,28 @@ TEST(Factory, ErrorsNameTheFileTheLineAndTheCause)
       { "unknown_node.xml", "Error at line 5", "Node not recognized: NoSuchNode" } },
     { "unknown node in a text",
       [&] {
-        (void)factory.createTreeFromText("<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"M\">\n"
-                                         "<Foo/>\n</BehaviorTree>\n</root>");
+        (void)factory.createTreeFromText(
+            "<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"M\">\n"
+            "<Foo/>\n</BehaviorTree>\n</root>");
       },
       { "Error at line 3", "Node not recognized: Foo" } },
     { "unknown port",
       [&] {
-        (void)factory.createTreeFromText("<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"M\">\n"
-                                         "<WriteInt value=\"1\" valeu=\"2\"/>\n"
-                                         "</BehaviorTree>\n</root>");
+        (void)factory.createTreeFromText(
+            "<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"M\">\n"
+            "<WriteInt value=\"1\" valeu=\"2\"/>\n"
+            "</BehaviorTree>\n</root>");
       },
       { "Error at line 3", "Possible typo?", "\"valeu\"", "WriteInt" } },
     { "malformed XML",
       [&] {
-        (void)factory.createTreeFromText("<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"M\">\n"
-                                         "<Sequence>\n</BehaviorTree>\n</root>");
+        (void)factory.createTreeFromText(
+            "<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"M\">\n"
+            "<Sequence>\n</BehaviorTree>\n</root>");
       },
       { "Error parsing the XML", "Line number=3" } },
-    { "missing main tree", [&] { (void)factory.createTreeFromText(two_trees); },
+    { "missing main tree",
+      [&] { (void)factory.createTreeFromText(two_trees); },
       { "[main_tree_to_execute] was not specified correctly" } },
     { "main tree that does not exist",
       [&] {
@@ -329,15 +332,17 @@ TEST(Factory, ErrorsNameTheFileTheLineAndTheCause)
       { "Error at line 1", "The node <Inverter> must have exactly 1 child" } },
     { "port types that clash",
       [&] {
-        (void)factory.createTreeFromText(bt_test::treeXML(
-            "<Sequence><WriteInt value='1' out='{x}'/><CopyString in='{x}' out='{y}'/></Sequence>"));
+        (void)factory.createTreeFromText(
+            bt_test::treeXML("<Sequence><WriteInt value='1' out='{x}'/><CopyString in='{x}' "
+                             "out='{y}'/></Sequence>"));
       },
       { "The creation of the tree failed because the port [x] was initially created with type "
         "[int] and, later type [std::string] was used somewhere else." } },
     { "subtree that does not exist",
       [&] {
-        (void)factory.createTreeFromText("<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"M\">\n"
-                                         "<SubTree ID=\"Nowhere\"/>\n</BehaviorTree>\n</root>");
+        (void)factory.createTreeFromText(
+            "<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"M\">\n"
+            "<SubTree ID=\"Nowhere\"/>\n</BehaviorTree>\n</root>");
       },
       { "Error at line 3", "<SubTree> refers to the tree [Nowhere], which was not loaded" } },
     { "tree that contains itself",

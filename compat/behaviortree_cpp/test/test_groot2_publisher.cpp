@@ -134,8 +134,17 @@ TEST_F(Groot2PublisherTest, AnswersTreeStatusAndBlackboardRequests)
   auto bb_reply = client.request({ Groot2Client::header('B'), "MainTree" });
   ASSERT_EQ(bb_reply.size(), 2u);
   // {"MainTree": {"a": 1, "answer": 42, "name": "arm"}}
-  const std::string expected = std::string("\x81\xa8MainTree\x83", 11) + "\xa1" "a" "\x01" +
-                               "\xa6" "answer" "\x2a" + "\xa4" "name" "\xa3" "arm";
+  const std::string expected = std::string("\x81\xa8MainTree\x83", 11) +
+                               "\xa1"
+                               "a"
+                               "\x01" +
+                               "\xa6"
+                               "answer"
+                               "\x2a" +
+                               "\xa4"
+                               "name"
+                               "\xa3"
+                               "arm";
   EXPECT_EQ(bb_reply[1], expected);
 
   // Unsupported requests are answered and the session goes on.

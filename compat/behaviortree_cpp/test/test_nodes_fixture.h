@@ -54,9 +54,9 @@ public:
       }
       for(auto part : BT::splitString(text.value(), ';'))
       {
-        script_.push_back(part == "R" ? BT::NodeStatus::RUNNING :
-                          part == "S" ? BT::NodeStatus::SUCCESS :
-                                        BT::NodeStatus::FAILURE);
+        script_.push_back(part == "R"   ? BT::NodeStatus::RUNNING
+                          : part == "S" ? BT::NodeStatus::SUCCESS
+                                        : BT::NodeStatus::FAILURE);
       }
     }
     const auto status = script_[std::min(next_, script_.size() - 1)];

@@ -9,8 +9,7 @@ namespace rclcpp_action
 namespace detail
 {
 
-void
-throw_action_name_invalid(const std::string & reason)
+void throw_action_name_invalid(const std::string & reason)
 {
   RCUTILS_SET_ERROR_MSG(reason.c_str());
   rclcpp::exceptions::throw_from_rcl_error(RCL_RET_ACTION_NAME_INVALID);

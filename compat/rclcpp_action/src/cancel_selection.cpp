@@ -12,14 +12,13 @@ namespace detail
 
 using action_msgs::srv::CancelGoal;
 
-CancelSelection
-select_goals_to_cancel(
+CancelSelection select_goals_to_cancel(
   const std::vector<CancelCandidate> & goals, const GoalUUID & request_goal_id,
   int64_t request_stamp_nanoseconds)
 {
   CancelSelection selection{CancelGoal::Response::ERROR_NONE, {}};
   const bool id_is_zero = std::all_of(
-    request_goal_id.begin(), request_goal_id.end(), [](uint8_t byte) {return 0u == byte;});
+    request_goal_id.begin(), request_goal_id.end(), [](uint8_t byte) { return 0u == byte; });
 
   if (!id_is_zero && 0 == request_stamp_nanoseconds) {
     selection.return_code = CancelGoal::Response::ERROR_UNKNOWN_GOAL_ID;
@@ -42,9 +41,9 @@ select_goals_to_cancel(
     limit = std::numeric_limits<int64_t>::max();
   }
   for (size_t i = 0; i < goals.size(); ++i) {
-    if (goals[i].cancelable &&
-      (goals[i].stamp_nanoseconds <= limit || goals[i].goal_id == request_goal_id))
-    {
+    if (
+      goals[i].cancelable &&
+      (goals[i].stamp_nanoseconds <= limit || goals[i].goal_id == request_goal_id)) {
       selection.goals.push_back(i);
     }
   }

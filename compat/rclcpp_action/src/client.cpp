@@ -13,7 +13,9 @@ public:
   ClientBaseImpl(
     std::string name_arg, rclcpp::Logger logger_arg,
     const rcl_action_client_options_t & options_arg)
-  : name(std::move(name_arg)), logger(std::move(logger_arg)), options(options_arg),
+  : name(std::move(name_arg)),
+    logger(std::move(logger_arg)),
+    options(options_arg),
     random_bytes(std::random_device{}())
   {
   }
@@ -33,29 +35,25 @@ public:
 };
 
 ClientBase::ClientBase(
-  rclcpp::Node & node, const std::string & action_name,
-  const rcl_action_client_options_t & options)
+  rclcpp::Node & node, const std::string & action_name, const rcl_action_client_options_t & options)
 : pimpl_(std::make_unique<ClientBaseImpl>(action_name, node.get_logger(), options))
 {
 }
 
 ClientBase::~ClientBase() = default;
 
-bool
-ClientBase::action_server_is_ready() const
+bool ClientBase::action_server_is_ready() const
 {
   if (!pimpl_->goal_client) {
     return false;
   }
-  return pimpl_->goal_client->service_is_ready() &&
-         pimpl_->result_client->service_is_ready() &&
+  return pimpl_->goal_client->service_is_ready() && pimpl_->result_client->service_is_ready() &&
          pimpl_->cancel_client->service_is_ready() &&
          pimpl_->feedback_subscription->get_publisher_count() > 0 &&
          pimpl_->status_subscription->get_publisher_count() > 0;
 }
 
-bool
-ClientBase::wait_for_action_server_nanoseconds(std::chrono::nanoseconds timeout)
+bool ClientBase::wait_for_action_server_nanoseconds(std::chrono::nanoseconds timeout)
 {
   const auto start = std::chrono::steady_clock::now();
   if (action_server_is_ready()) {
@@ -83,14 +81,9 @@ ClientBase::wait_for_action_server_nanoseconds(std::chrono::nanoseconds timeout)
   return false;
 }
 
-rclcpp::Logger
-ClientBase::get_logger()
-{
-  return pimpl_->logger;
-}
+rclcpp::Logger ClientBase::get_logger() { return pimpl_->logger; }
 
-GoalUUID
-ClientBase::generate_goal_id()
+GoalUUID ClientBase::generate_goal_id()
 {
   GoalUUID goal_id;
   std::uniform_int_distribution<int> byte(0, 255);
@@ -101,22 +94,12 @@ ClientBase::generate_goal_id()
   return goal_id;
 }
 
-const std::string &
-ClientBase::action_name() const
-{
-  return pimpl_->name;
-}
+const std::string & ClientBase::action_name() const { return pimpl_->name; }
 
-const rcl_action_client_options_t &
-ClientBase::client_options() const
-{
-  return pimpl_->options;
-}
+const rcl_action_client_options_t & ClientBase::client_options() const { return pimpl_->options; }
 
-void
-ClientBase::set_server_endpoints(
-  rclcpp::ClientBase::SharedPtr goal_client,
-  rclcpp::ClientBase::SharedPtr result_client,
+void ClientBase::set_server_endpoints(
+  rclcpp::ClientBase::SharedPtr goal_client, rclcpp::ClientBase::SharedPtr result_client,
   rclcpp::ClientBase::SharedPtr cancel_client,
   rclcpp::SubscriptionBase::SharedPtr feedback_subscription,
   rclcpp::SubscriptionBase::SharedPtr status_subscription)

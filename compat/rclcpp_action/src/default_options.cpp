@@ -6,8 +6,7 @@
 
 extern "C" {
 
-rcl_action_server_options_t
-rcl_action_server_get_default_options(void)
+rcl_action_server_options_t rcl_action_server_get_default_options(void)
 {
   rcl_action_server_options_t options;
   options.goal_service_qos = rmw_qos_profile_services_default;
@@ -20,8 +19,7 @@ rcl_action_server_get_default_options(void)
   return options;
 }
 
-rcl_action_client_options_t
-rcl_action_client_get_default_options(void)
+rcl_action_client_options_t rcl_action_client_get_default_options(void)
 {
   rcl_action_client_options_t options;
   options.goal_service_qos = rmw_qos_profile_services_default;

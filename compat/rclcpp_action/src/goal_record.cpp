@@ -19,36 +19,31 @@ GoalRecord::GoalRecord(const action_msgs::msg::GoalInfo & info)
 {
 }
 
-int64_t
-GoalRecord::stamp_nanoseconds() const
+int64_t GoalRecord::stamp_nanoseconds() const
 {
   return static_cast<int64_t>(info_.stamp.sec) * 1000000000LL +
          static_cast<int64_t>(info_.stamp.nanosec);
 }
 
-int8_t
-GoalRecord::state() const
+int8_t GoalRecord::state() const
 {
   std::lock_guard<std::mutex> lock(mutex_);
   return state_;
 }
 
-bool
-GoalRecord::is_active() const
+bool GoalRecord::is_active() const
 {
   const int8_t current = state();
   return GoalStatus::STATUS_ACCEPTED == current || GoalStatus::STATUS_EXECUTING == current ||
          GoalStatus::STATUS_CANCELING == current;
 }
 
-bool
-GoalRecord::is_cancelable() const
+bool GoalRecord::is_cancelable() const
 {
   return GoalStatus::STATUS_CANCELING == transition_goal_state(state(), GoalEvent::CANCEL_GOAL);
 }
 
-void
-GoalRecord::update(GoalEvent event)
+void GoalRecord::update(GoalEvent event)
 {
   std::unique_lock<std::mutex> lock(mutex_);
   const int8_t next = transition_goal_state(state_, event);
@@ -64,8 +59,7 @@ GoalRecord::update(GoalEvent event)
   state_ = next;
 }
 
-bool
-GoalRecord::try_canceling() noexcept
+bool GoalRecord::try_canceling() noexcept
 {
   std::lock_guard<std::mutex> lock(mutex_);
   if (GoalStatus::STATUS_CANCELING == transition_goal_state(state_, GoalEvent::CANCEL_GOAL)) {

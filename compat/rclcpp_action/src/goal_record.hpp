@@ -20,7 +20,7 @@ public:
   /// A goal in state ACCEPTED.
   explicit GoalRecord(const action_msgs::msg::GoalInfo & info);
 
-  const action_msgs::msg::GoalInfo & info() const {return info_;}
+  const action_msgs::msg::GoalInfo & info() const { return info_; }
   int64_t stamp_nanoseconds() const;
 
   int8_t state() const;

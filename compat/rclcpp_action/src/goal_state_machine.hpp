@@ -10,8 +10,7 @@ namespace detail
 {
 
 /// What can happen to a goal; the numbers are rcl_action's rcl_action_goal_event_t.
-enum class GoalEvent : int
-{
+enum class GoalEvent : int {
   EXECUTE = 0,
   CANCEL_GOAL,
   SUCCEED,

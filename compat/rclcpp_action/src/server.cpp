@@ -23,8 +23,7 @@ namespace
 
 constexpr int64_t kNanosecondsPerSecond = 1000000000LL;
 
-builtin_interfaces::msg::Time
-to_stamp(int64_t nanoseconds)
+builtin_interfaces::msg::Time to_stamp(int64_t nanoseconds)
 {
   builtin_interfaces::msg::Time stamp;
   stamp.sec = static_cast<int32_t>(nanoseconds / kNanosecondsPerSecond);
@@ -32,8 +31,7 @@ to_stamp(int64_t nanoseconds)
   return stamp;
 }
 
-int64_t
-to_nanoseconds(const builtin_interfaces::msg::Time & stamp)
+int64_t to_nanoseconds(const builtin_interfaces::msg::Time & stamp)
 {
   return static_cast<int64_t>(stamp.sec) * kNanosecondsPerSecond +
          static_cast<int64_t>(stamp.nanosec);
@@ -41,11 +39,10 @@ to_nanoseconds(const builtin_interfaces::msg::Time & stamp)
 
 // How often a server with finished goals checks for expired ones: at most a second late, and
 // no busier than needed for short timeouts.
-std::chrono::nanoseconds
-expiry_check_period(int64_t result_timeout_nanoseconds)
+std::chrono::nanoseconds expiry_check_period(int64_t result_timeout_nanoseconds)
 {
-  const int64_t period = std::clamp<int64_t>(
-    result_timeout_nanoseconds, 1000000LL, kNanosecondsPerSecond);
+  const int64_t period =
+    std::clamp<int64_t>(result_timeout_nanoseconds, 1000000LL, kNanosecondsPerSecond);
   return std::chrono::nanoseconds(period);
 }
 
@@ -57,7 +54,9 @@ public:
   ServerBaseImpl(
     std::string name_arg, rclcpp::Clock::SharedPtr clock_arg, rclcpp::Logger logger_arg,
     const rcl_action_server_options_t & options_arg)
-  : name(std::move(name_arg)), clock(std::move(clock_arg)), logger(std::move(logger_arg)),
+  : name(std::move(name_arg)),
+    clock(std::move(clock_arg)),
+    logger(std::move(logger_arg)),
     options(options_arg)
   {
   }
@@ -79,26 +78,23 @@ public:
   std::unordered_map<GoalUUID, std::shared_ptr<void>> results;
   std::unordered_map<GoalUUID, std::vector<rmw_request_id_t>> result_requests;
 
-  std::vector<std::shared_ptr<detail::GoalRecord>>::const_iterator
-  find_goal(const GoalUUID & uuid) const
+  std::vector<std::shared_ptr<detail::GoalRecord>>::const_iterator find_goal(
+    const GoalUUID & uuid) const
   {
     return std::find_if(
-      goals.begin(), goals.end(),
-      [&uuid](const std::shared_ptr<detail::GoalRecord> & record) {
+      goals.begin(), goals.end(), [&uuid](const std::shared_ptr<detail::GoalRecord> & record) {
         return record->info().goal_id.uuid == uuid;
       });
   }
 
-  bool
-  has_finished_goals() const
+  bool has_finished_goals() const
   {
     return std::any_of(
       goals.begin(), goals.end(),
-      [](const std::shared_ptr<detail::GoalRecord> & record) {return !record->is_active();});
+      [](const std::shared_ptr<detail::GoalRecord> & record) { return !record->is_active(); });
   }
 
-  void
-  publish_status_locked()
+  void publish_status_locked()
   {
     GoalStatusArray status_array;
     status_array.status_list.reserve(goals.size());
@@ -124,8 +120,7 @@ ServerBase::ServerBase(
 
 ServerBase::~ServerBase() = default;
 
-void
-ServerBase::create_base_endpoints(
+void ServerBase::create_base_endpoints(
   rclcpp::Node & node, rclcpp::CallbackGroup::SharedPtr group, std::weak_ptr<ServerBase> self)
 {
   const rcl_action_server_options_t & options = pimpl_->options;
@@ -133,8 +128,7 @@ ServerBase::create_base_endpoints(
     pimpl_->name + "/_action/cancel_goal",
     [self](
       std::shared_ptr<rmw_request_id_t> request_header,
-      std::shared_ptr<CancelGoal::Request> request)
-    {
+      std::shared_ptr<CancelGoal::Request> request) {
       if (auto server = self.lock()) {
         server->execute_cancel_request_received(request_header, request);
       }
@@ -148,8 +142,7 @@ ServerBase::create_base_endpoints(
 
   pimpl_->expire_timer = node.create_wall_timer(
     expiry_check_period(options.result_timeout.nanoseconds),
-    [self]()
-    {
+    [self]() {
       if (auto server = self.lock()) {
         server->execute_check_expired_goals();
       }
@@ -159,33 +152,20 @@ ServerBase::create_base_endpoints(
   pimpl_->expire_timer->cancel();
 }
 
-const std::string &
-ServerBase::action_name() const
-{
-  return pimpl_->name;
-}
+const std::string & ServerBase::action_name() const { return pimpl_->name; }
 
-const rcl_action_server_options_t &
-ServerBase::server_options() const
-{
-  return pimpl_->options;
-}
+const rcl_action_server_options_t & ServerBase::server_options() const { return pimpl_->options; }
 
-rclcpp::Logger
-ServerBase::get_logger() const
-{
-  return pimpl_->logger;
-}
+rclcpp::Logger ServerBase::get_logger() const { return pimpl_->logger; }
 
-bool
-ServerBase::goal_exists(const GoalUUID & uuid) const
+bool ServerBase::goal_exists(const GoalUUID & uuid) const
 {
   std::lock_guard<std::mutex> lock(pimpl_->mutex);
   return pimpl_->find_goal(uuid) != pimpl_->goals.end();
 }
 
-std::shared_ptr<detail::GoalRecord>
-ServerBase::accept_new_goal(const GoalUUID & uuid, GoalResponse response)
+std::shared_ptr<detail::GoalRecord> ServerBase::accept_new_goal(
+  const GoalUUID & uuid, GoalResponse response)
 {
   std::lock_guard<std::mutex> lock(pimpl_->mutex);
   if (pimpl_->find_goal(uuid) != pimpl_->goals.end()) {
@@ -203,8 +183,8 @@ ServerBase::accept_new_goal(const GoalUUID & uuid, GoalResponse response)
   return record;
 }
 
-std::shared_ptr<void>
-ServerBase::result_or_defer(const GoalUUID & uuid, const rmw_request_id_t & request_header)
+std::shared_ptr<void> ServerBase::result_or_defer(
+  const GoalUUID & uuid, const rmw_request_id_t & request_header)
 {
   std::lock_guard<std::mutex> lock(pimpl_->mutex);
   if (pimpl_->find_goal(uuid) == pimpl_->goals.end()) {
@@ -218,8 +198,8 @@ ServerBase::result_or_defer(const GoalUUID & uuid, const rmw_request_id_t & requ
   return nullptr;
 }
 
-void
-ServerBase::on_goal_terminal(const GoalUUID & uuid, std::shared_ptr<void> result_response) noexcept
+void ServerBase::on_goal_terminal(
+  const GoalUUID & uuid, std::shared_ptr<void> result_response) noexcept
 {
   try {
     std::vector<rmw_request_id_t> waiting;
@@ -262,15 +242,13 @@ ServerBase::on_goal_terminal(const GoalUUID & uuid, std::shared_ptr<void> result
   forget_goal_handle(uuid);
 }
 
-void
-ServerBase::publish_status()
+void ServerBase::publish_status()
 {
   std::lock_guard<std::mutex> lock(pimpl_->mutex);
   pimpl_->publish_status_locked();
 }
 
-void
-ServerBase::execute_cancel_request_received(
+void ServerBase::execute_cancel_request_received(
   const std::shared_ptr<rmw_request_id_t> & request_header,
   const std::shared_ptr<CancelGoal::Request> & request)
 {
@@ -313,8 +291,7 @@ ServerBase::execute_cancel_request_received(
   }
 }
 
-void
-ServerBase::execute_check_expired_goals()
+void ServerBase::execute_check_expired_goals()
 {
   std::vector<GoalUUID> expired;
   {
@@ -322,7 +299,7 @@ ServerBase::execute_check_expired_goals()
     const int64_t now = pimpl_->clock->now().nanoseconds();
     const int64_t timeout = pimpl_->options.result_timeout.nanoseconds;
     auto & goals = pimpl_->goals;
-    for (auto it = goals.begin(); it != goals.end(); ) {
+    for (auto it = goals.begin(); it != goals.end();) {
       const auto & record = *it;
       // rcl_action measures the timeout from the goal's acceptance stamp.
       if (!record->is_active() && now - record->stamp_nanoseconds() > timeout) {

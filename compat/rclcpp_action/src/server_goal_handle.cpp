@@ -18,58 +18,28 @@ ServerGoalHandleBase::ServerGoalHandleBase(std::shared_ptr<detail::GoalRecord> r
 
 ServerGoalHandleBase::~ServerGoalHandleBase() = default;
 
-bool
-ServerGoalHandleBase::is_canceling() const
+bool ServerGoalHandleBase::is_canceling() const
 {
   return GoalStatus::STATUS_CANCELING == record_->state();
 }
 
-bool
-ServerGoalHandleBase::is_active() const
-{
-  return record_->is_active();
-}
+bool ServerGoalHandleBase::is_active() const { return record_->is_active(); }
 
-bool
-ServerGoalHandleBase::is_executing() const
+bool ServerGoalHandleBase::is_executing() const
 {
   return GoalStatus::STATUS_EXECUTING == record_->state();
 }
 
-void
-ServerGoalHandleBase::_abort()
-{
-  record_->update(GoalEvent::ABORT);
-}
+void ServerGoalHandleBase::_abort() { record_->update(GoalEvent::ABORT); }
 
-void
-ServerGoalHandleBase::_succeed()
-{
-  record_->update(GoalEvent::SUCCEED);
-}
+void ServerGoalHandleBase::_succeed() { record_->update(GoalEvent::SUCCEED); }
 
-void
-ServerGoalHandleBase::_cancel_goal()
-{
-  record_->update(GoalEvent::CANCEL_GOAL);
-}
+void ServerGoalHandleBase::_cancel_goal() { record_->update(GoalEvent::CANCEL_GOAL); }
 
-void
-ServerGoalHandleBase::_canceled()
-{
-  record_->update(GoalEvent::CANCELED);
-}
+void ServerGoalHandleBase::_canceled() { record_->update(GoalEvent::CANCELED); }
 
-void
-ServerGoalHandleBase::_execute()
-{
-  record_->update(GoalEvent::EXECUTE);
-}
+void ServerGoalHandleBase::_execute() { record_->update(GoalEvent::EXECUTE); }
 
-bool
-ServerGoalHandleBase::try_canceling() noexcept
-{
-  return record_->try_canceling();
-}
+bool ServerGoalHandleBase::try_canceling() noexcept { return record_->try_canceling(); }
 
 }  // namespace rclcpp_action

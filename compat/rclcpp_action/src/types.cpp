@@ -5,8 +5,7 @@
 namespace rclcpp_action
 {
 
-std::string
-to_string(const GoalUUID & goal_id)
+std::string to_string(const GoalUUID & goal_id)
 {
   std::stringstream stream;
   stream << std::hex;

@@ -18,14 +18,13 @@ using action_test::Fibonacci;
 class TestServerNode : public rclcpp::Node
 {
 public:
-  TestServerNode()
-  : rclcpp::Node("action_test_server")
+  TestServerNode() : rclcpp::Node("action_test_server")
   {
     echo_server_ = rclcpp_action::create_server<Echo>(
       this, "/echo",
       [](const rclcpp_action::GoalUUID &, std::shared_ptr<const Echo::Goal> goal) {
-        return goal->label == "reject" ? rclcpp_action::GoalResponse::REJECT :
-        rclcpp_action::GoalResponse::ACCEPT_AND_EXECUTE;
+        return goal->label == "reject" ? rclcpp_action::GoalResponse::REJECT
+                                       : rclcpp_action::GoalResponse::ACCEPT_AND_EXECUTE;
       },
       [](std::shared_ptr<rclcpp_action::ServerGoalHandle<Echo>>) {
         return rclcpp_action::CancelResponse::REJECT;
@@ -52,8 +51,9 @@ public:
     fibonacci_server_ = rclcpp_action::create_server<Fibonacci>(
       this, "/fibonacci",
       [](const rclcpp_action::GoalUUID &, std::shared_ptr<const Fibonacci::Goal> goal) {
-        return goal->order >= 0 && goal->order <= 40 ?
-        rclcpp_action::GoalResponse::ACCEPT_AND_EXECUTE : rclcpp_action::GoalResponse::REJECT;
+        return goal->order >= 0 && goal->order <= 40
+                 ? rclcpp_action::GoalResponse::ACCEPT_AND_EXECUTE
+                 : rclcpp_action::GoalResponse::REJECT;
       },
       [](std::shared_ptr<rclcpp_action::ServerGoalHandle<Fibonacci>>) {
         return rclcpp_action::CancelResponse::ACCEPT;
@@ -81,8 +81,7 @@ private:
 
 }  // namespace
 
-int
-main(int argc, char ** argv)
+int main(int argc, char ** argv)
 {
   rclcpp::init(argc, argv);
   auto node = std::make_shared<TestServerNode>();

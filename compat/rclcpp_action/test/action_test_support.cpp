@@ -22,7 +22,7 @@ SpinningExecutor::SpinningExecutor(const std::vector<rclcpp::Node::SharedPtr> & 
   for (const auto & node : nodes) {
     executor_.add_node(node);
   }
-  thread_ = std::thread([this]() {executor_.spin();});
+  thread_ = std::thread([this]() { executor_.spin(); });
 }
 
 SpinningExecutor::~SpinningExecutor()
@@ -31,8 +31,7 @@ SpinningExecutor::~SpinningExecutor()
   thread_.join();
 }
 
-bool
-wait_until(const std::function<bool()> & condition, std::chrono::milliseconds timeout)
+bool wait_until(const std::function<bool()> & condition, std::chrono::milliseconds timeout)
 {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
@@ -44,8 +43,7 @@ wait_until(const std::function<bool()> & condition, std::chrono::milliseconds ti
   return true;
 }
 
-Echo::Goal
-make_echo_goal(const std::string & label)
+Echo::Goal make_echo_goal(const std::string & label)
 {
   Echo::Goal goal;
   goal.label = label;
@@ -58,8 +56,7 @@ make_echo_goal(const std::string & label)
   return goal;
 }
 
-std::vector<int32_t>
-fibonacci(int32_t order)
+std::vector<int32_t> fibonacci(int32_t order)
 {
   std::vector<int32_t> sequence;
   for (int32_t i = 0; i < order; ++i) {
@@ -94,7 +91,7 @@ ServerProcess::ServerProcess(const std::vector<std::string> & arguments)
   if (spawned != 0) {
     close(stdout_fd_);
     throw std::runtime_error(
-            std::string("cannot start ") + argv_strings[0] + ": " + std::strerror(spawned));
+      std::string("cannot start ") + argv_strings[0] + ": " + std::strerror(spawned));
   }
 
   // The child prints READY once its servers exist.
@@ -102,13 +99,14 @@ ServerProcess::ServerProcess(const std::vector<std::string> & arguments)
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (output.find("READY\n") == std::string::npos) {
     const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now()).count();
+                             deadline - std::chrono::steady_clock::now())
+                             .count();
     pollfd descriptor{stdout_fd_, POLLIN, 0};
     char buffer[256];
     ssize_t got = 0;
-    if (remaining <= 0 || poll(&descriptor, 1, static_cast<int>(remaining)) <= 0 ||
-      (got = read(stdout_fd_, buffer, sizeof(buffer))) <= 0)
-    {
+    if (
+      remaining <= 0 || poll(&descriptor, 1, static_cast<int>(remaining)) <= 0 ||
+      (got = read(stdout_fd_, buffer, sizeof(buffer))) <= 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
       close(stdout_fd_);
@@ -124,8 +122,7 @@ ServerProcess::~ServerProcess()
   close(stdout_fd_);
 }
 
-int
-ServerProcess::stop()
+int ServerProcess::stop()
 {
   if (pid_ < 0) {
     return exit_status_;

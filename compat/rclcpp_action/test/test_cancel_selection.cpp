@@ -15,8 +15,7 @@ using rclcpp_action::GoalUUID;
 using rclcpp_action::detail::CancelCandidate;
 using rclcpp_action::detail::select_goals_to_cancel;
 
-GoalUUID
-id(uint8_t n)
+GoalUUID id(uint8_t n)
 {
   GoalUUID uuid{};
   uuid[0] = n;
@@ -44,21 +43,35 @@ TEST(CancelSelection, FollowsTheCancelGoalTable)
     int8_t code;
     std::vector<size_t> goals;
   } cases[] = {
-    {"zero id, zero stamp: every active goal", kZero, 0, CancelGoal::Response::ERROR_NONE,
-      {0, 1, 2}},
-    {"zero id, stamp: goals accepted at or before it", kZero, 200,
-      CancelGoal::Response::ERROR_NONE, {0, 1}},
-    {"zero id, stamp before every goal: nothing", kZero, 50, CancelGoal::Response::ERROR_NONE,
-      {}},
-    {"zero id, stamp after the ended goal: it is skipped", kZero, 1000,
-      CancelGoal::Response::ERROR_NONE, {0, 1, 2}},
+    {"zero id, zero stamp: every active goal",
+     kZero,
+     0,
+     CancelGoal::Response::ERROR_NONE,
+     {0, 1, 2}},
+    {"zero id, stamp: goals accepted at or before it",
+     kZero,
+     200,
+     CancelGoal::Response::ERROR_NONE,
+     {0, 1}},
+    {"zero id, stamp before every goal: nothing", kZero, 50, CancelGoal::Response::ERROR_NONE, {}},
+    {"zero id, stamp after the ended goal: it is skipped",
+     kZero,
+     1000,
+     CancelGoal::Response::ERROR_NONE,
+     {0, 1, 2}},
     {"id, zero stamp: that goal", id(3), 0, CancelGoal::Response::ERROR_NONE, {2}},
-    {"id and stamp: that goal and the older ones", id(3), 100,
-      CancelGoal::Response::ERROR_NONE, {0, 2}},
+    {"id and stamp: that goal and the older ones",
+     id(3),
+     100,
+     CancelGoal::Response::ERROR_NONE,
+     {0, 2}},
     {"unknown id, zero stamp", id(9), 0, CancelGoal::Response::ERROR_UNKNOWN_GOAL_ID, {}},
     {"ended goal's id, zero stamp", id(4), 0, CancelGoal::Response::ERROR_GOAL_TERMINATED, {}},
-    {"unknown id with a stamp: only the stamp counts", id(9), 200,
-      CancelGoal::Response::ERROR_NONE, {0, 1}},
+    {"unknown id with a stamp: only the stamp counts",
+     id(9),
+     200,
+     CancelGoal::Response::ERROR_NONE,
+     {0, 1}},
   };
   for (const auto & c : cases) {
     const auto selection = select_goals_to_cancel(kTable, c.goal_id, c.stamp);

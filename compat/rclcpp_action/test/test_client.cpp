@@ -32,16 +32,15 @@ constexpr auto kTimeout = 10s;
 class ActionClientTest : public ::testing::Test
 {
 protected:
-  void
-  SetUp() override
+  void SetUp() override
   {
     server_node_ = std::make_shared<rclcpp::Node>("fibonacci_server_node");
     client_node_ = std::make_shared<rclcpp::Node>("fibonacci_client_node");
     server_ = rclcpp_action::create_server<Fibonacci>(
       server_node_, "fibonacci",
       [](const rclcpp_action::GoalUUID &, std::shared_ptr<const Fibonacci::Goal> goal) {
-        return goal->order < 0 ? rclcpp_action::GoalResponse::REJECT :
-        rclcpp_action::GoalResponse::ACCEPT_AND_EXECUTE;
+        return goal->order < 0 ? rclcpp_action::GoalResponse::REJECT
+                               : rclcpp_action::GoalResponse::ACCEPT_AND_EXECUTE;
       },
       [this](std::shared_ptr<ServerHandle>) {
         ++cancel_requests_;
@@ -57,29 +56,21 @@ protected:
     ASSERT_TRUE(client_->wait_for_action_server(kTimeout));
   }
 
-  void
-  TearDown() override
-  {
-    executor_.reset();
-  }
+  void TearDown() override { executor_.reset(); }
 
-  Fibonacci::Goal
-  goal(int32_t order)
+  Fibonacci::Goal goal(int32_t order)
   {
     Fibonacci::Goal goal;
     goal.order = order;
     return goal;
   }
 
-  std::shared_ptr<ServerHandle>
-  wait_for_server_handle(size_t count = 1)
+  std::shared_ptr<ServerHandle> wait_for_server_handle(size_t count = 1)
   {
-    if (!wait_until(
-        [&]() {
+    if (!wait_until([&]() {
           std::lock_guard<std::mutex> lock(mutex_);
           return server_handles_.size() >= count;
-        }))
-    {
+        })) {
       ADD_FAILURE() << "the server did not accept goal " << count;
       return nullptr;
     }
@@ -87,8 +78,7 @@ protected:
     return server_handles_[count - 1];
   }
 
-  ClientHandle::SharedPtr
-  send_and_wait(
+  ClientHandle::SharedPtr send_and_wait(
     const Fibonacci::Goal & fibonacci_goal,
     const rclcpp_action::Client<Fibonacci>::SendGoalOptions & options = {})
   {
@@ -100,8 +90,7 @@ protected:
     return future.get();
   }
 
-  static void
-  finish(const std::shared_ptr<ServerHandle> & goal_handle)
+  static void finish(const std::shared_ptr<ServerHandle> & goal_handle)
   {
     auto result = std::make_shared<Fibonacci::Result>();
     result->sequence = action_test::fibonacci(goal_handle->get_goal()->order);
@@ -124,8 +113,8 @@ TEST_F(ActionClientTest, RejectedGoalGivesNullToTheCallbackAndTheFuture)
   std::promise<ClientHandle::SharedPtr> seen;
   rclcpp_action::Client<Fibonacci>::SendGoalOptions options;
   options.goal_response_callback = [&seen](ClientHandle::SharedPtr goal_handle) {
-      seen.set_value(goal_handle);
-    };
+    seen.set_value(goal_handle);
+  };
   auto handle = send_and_wait(goal(-1), options);
   EXPECT_EQ(nullptr, handle);
   auto seen_future = seen.get_future();
@@ -145,9 +134,9 @@ TEST_F(ActionClientTest, AcceptedGoalDeliversFeedbackThenTheResult)
   std::promise<ClientHandle::WrappedResult> result_promise;
   rclcpp_action::Client<Fibonacci>::SendGoalOptions options;
   options.goal_response_callback = [&](ClientHandle::SharedPtr goal_handle) {
-      std::lock_guard<std::mutex> lock(seen_mutex);
-      events.push_back(goal_handle ? "accepted" : "rejected");
-    };
+    std::lock_guard<std::mutex> lock(seen_mutex);
+    events.push_back(goal_handle ? "accepted" : "rejected");
+  };
   options.feedback_callback =
     [&](ClientHandle::SharedPtr, const std::shared_ptr<const Fibonacci::Feedback> feedback) {
       std::lock_guard<std::mutex> lock(seen_mutex);
@@ -155,12 +144,12 @@ TEST_F(ActionClientTest, AcceptedGoalDeliversFeedbackThenTheResult)
       feedbacks.push_back(feedback->partial_sequence);
     };
   options.result_callback = [&](const ClientHandle::WrappedResult & result) {
-      {
-        std::lock_guard<std::mutex> lock(seen_mutex);
-        events.push_back("result");
-      }
-      result_promise.set_value(result);
-    };
+    {
+      std::lock_guard<std::mutex> lock(seen_mutex);
+      events.push_back("result");
+    }
+    result_promise.set_value(result);
+  };
 
   auto client_handle = send_and_wait(goal(4), options);
   ASSERT_TRUE(client_handle);
@@ -173,12 +162,10 @@ TEST_F(ActionClientTest, AcceptedGoalDeliversFeedbackThenTheResult)
   for (int32_t number : action_test::fibonacci(3)) {
     feedback->partial_sequence.push_back(number);
     server_handle->publish_feedback(feedback);
-    ASSERT_TRUE(
-      wait_until(
-        [&]() {
-          std::lock_guard<std::mutex> lock(seen_mutex);
-          return feedbacks.size() == feedback->partial_sequence.size();
-        }));
+    ASSERT_TRUE(wait_until([&]() {
+      std::lock_guard<std::mutex> lock(seen_mutex);
+      return feedbacks.size() == feedback->partial_sequence.size();
+    }));
   }
   finish(server_handle);
 
@@ -206,23 +193,21 @@ TEST_F(ActionClientTest, ResultAskedForAfterTheGoalEndedStillArrives)
   finish(wait_for_server_handle());
   // The status topic tells the client that the goal is over before it asks for the result.
   ASSERT_TRUE(
-    wait_until([&]() {return client_handle->get_status() == GoalStatus::STATUS_SUCCEEDED;}));
+    wait_until([&]() { return client_handle->get_status() == GoalStatus::STATUS_SUCCEEDED; }));
 
   auto result_future = client_->async_get_result(client_handle);
   ASSERT_EQ(std::future_status::ready, result_future.wait_for(kTimeout));
   EXPECT_EQ(rclcpp_action::ResultCode::SUCCEEDED, result_future.get().code);
   EXPECT_EQ(action_test::fibonacci(6), result_future.get().result->sequence);
   // Once the result is in, the client forgets the goal.
-  EXPECT_TRUE(
-    wait_until(
-      [&]() {
-        try {
-          client_->async_cancel_goal(client_handle);
-          return false;
-        } catch (const rclcpp_action::exceptions::UnknownGoalHandleError & error) {
-          return std::string("Goal handle is not known to this client.") == error.what();
-        }
-      }));
+  EXPECT_TRUE(wait_until([&]() {
+    try {
+      client_->async_cancel_goal(client_handle);
+      return false;
+    } catch (const rclcpp_action::exceptions::UnknownGoalHandleError & error) {
+      return std::string("Goal handle is not known to this client.") == error.what();
+    }
+  }));
 }
 
 TEST_F(ActionClientTest, AcceptedCancelDoesNotStopAServerThatGoesOnToSucceed)
@@ -241,7 +226,7 @@ TEST_F(ActionClientTest, AcceptedCancelDoesNotStopAServerThatGoesOnToSucceed)
   EXPECT_EQ(client_handle->get_goal_id(), cancel_response->goals_canceling[0].goal_id.uuid);
   EXPECT_TRUE(server_handle->is_canceling());
   ASSERT_TRUE(
-    wait_until([&]() {return client_handle->get_status() == GoalStatus::STATUS_CANCELING;}));
+    wait_until([&]() { return client_handle->get_status() == GoalStatus::STATUS_CANCELING; }));
 
   finish(server_handle);
   ASSERT_EQ(std::future_status::ready, result_future.wait_for(kTimeout));
@@ -259,9 +244,9 @@ TEST_F(ActionClientTest, TwoClientsOnOneServerEachGetTheirOwnFeedbackAndResult)
   std::atomic<int> first_feedback{0};
   std::atomic<int> second_feedback{0};
   rclcpp_action::Client<Fibonacci>::SendGoalOptions first_options;
-  first_options.feedback_callback = [&](ClientHandle::SharedPtr, auto) {++first_feedback;};
+  first_options.feedback_callback = [&](ClientHandle::SharedPtr, auto) { ++first_feedback; };
   rclcpp_action::Client<Fibonacci>::SendGoalOptions second_options;
-  second_options.feedback_callback = [&](ClientHandle::SharedPtr, auto) {++second_feedback;};
+  second_options.feedback_callback = [&](ClientHandle::SharedPtr, auto) { ++second_feedback; };
 
   auto first_future = client_->async_send_goal(goal(3), first_options);
   auto second_future = other_client->async_send_goal(goal(7), second_options);
@@ -285,7 +270,7 @@ TEST_F(ActionClientTest, TwoClientsOnOneServerEachGetTheirOwnFeedbackAndResult)
       server_handle->publish_feedback(std::make_shared<Fibonacci::Feedback>());
     }
   }
-  ASSERT_TRUE(wait_until([&]() {return second_feedback.load() == 1;}));
+  ASSERT_TRUE(wait_until([&]() { return second_feedback.load() == 1; }));
   for (const auto & server_handle : handles) {
     finish(server_handle);
   }
@@ -319,7 +304,7 @@ TEST_F(ActionClientTest, ManyGoalsFinishedAtOnceFromTheirOwnThreadsAllReachTheCl
   // As the task center's task threads do, while result requests are still coming in.
   std::vector<std::thread> finishers;
   for (const auto & server_handle : handles) {
-    finishers.emplace_back([server_handle]() {finish(server_handle);});
+    finishers.emplace_back([server_handle]() { finish(server_handle); });
   }
   for (auto & finisher : finishers) {
     finisher.join();
@@ -368,8 +353,7 @@ TEST_F(ActionClientTest, WaitForActionServerTimesOutWithoutAServer)
 
 }  // namespace
 
-int
-main(int argc, char ** argv)
+int main(int argc, char ** argv)
 {
   ::testing::InitGoogleTest(&argc, argv);
   rclcpp::init(argc, argv);

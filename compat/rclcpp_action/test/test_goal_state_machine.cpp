@@ -39,18 +39,13 @@ struct Transition
 
 // The only legal moves; every other (state, event) pair must be refused.
 const std::vector<Transition> kLegal = {
-  {kAccepted, GoalEvent::EXECUTE, kExecuting},
-  {kAccepted, GoalEvent::CANCEL_GOAL, kCanceling},
-  {kExecuting, GoalEvent::CANCEL_GOAL, kCanceling},
-  {kExecuting, GoalEvent::SUCCEED, kSucceeded},
-  {kExecuting, GoalEvent::ABORT, kAborted},
-  {kCanceling, GoalEvent::SUCCEED, kSucceeded},
-  {kCanceling, GoalEvent::ABORT, kAborted},
-  {kCanceling, GoalEvent::CANCELED, kCanceled},
+  {kAccepted, GoalEvent::EXECUTE, kExecuting},      {kAccepted, GoalEvent::CANCEL_GOAL, kCanceling},
+  {kExecuting, GoalEvent::CANCEL_GOAL, kCanceling}, {kExecuting, GoalEvent::SUCCEED, kSucceeded},
+  {kExecuting, GoalEvent::ABORT, kAborted},         {kCanceling, GoalEvent::SUCCEED, kSucceeded},
+  {kCanceling, GoalEvent::ABORT, kAborted},         {kCanceling, GoalEvent::CANCELED, kCanceled},
 };
 
-int8_t
-expected_target(int8_t from, GoalEvent event)
+int8_t expected_target(int8_t from, GoalEvent event)
 {
   for (const Transition & legal : kLegal) {
     if (legal.from == from && legal.event == event) {
@@ -61,16 +56,28 @@ expected_target(int8_t from, GoalEvent event)
 }
 
 // Drives a fresh record into `state` along legal transitions.
-void
-bring_to(GoalRecord & record, int8_t state)
+void bring_to(GoalRecord & record, int8_t state)
 {
   switch (state) {
-    case kAccepted: return;
-    case kExecuting: record.update(GoalEvent::EXECUTE); return;
-    case kCanceling: record.update(GoalEvent::CANCEL_GOAL); return;
-    case kSucceeded: record.update(GoalEvent::EXECUTE); record.update(GoalEvent::SUCCEED); return;
-    case kAborted: record.update(GoalEvent::EXECUTE); record.update(GoalEvent::ABORT); return;
-    case kCanceled: record.update(GoalEvent::CANCEL_GOAL); record.update(GoalEvent::CANCELED);
+    case kAccepted:
+      return;
+    case kExecuting:
+      record.update(GoalEvent::EXECUTE);
+      return;
+    case kCanceling:
+      record.update(GoalEvent::CANCEL_GOAL);
+      return;
+    case kSucceeded:
+      record.update(GoalEvent::EXECUTE);
+      record.update(GoalEvent::SUCCEED);
+      return;
+    case kAborted:
+      record.update(GoalEvent::EXECUTE);
+      record.update(GoalEvent::ABORT);
+      return;
+    case kCanceled:
+      record.update(GoalEvent::CANCEL_GOAL);
+      record.update(GoalEvent::CANCELED);
       return;
   }
   FAIL() << "no path to state " << static_cast<int>(state);
@@ -127,12 +134,8 @@ TEST(GoalStateMachine, TryCancelingEndsActiveGoalsOnly)
     bool canceled;
     int8_t after;
   } cases[] = {
-    {kAccepted, true, kCanceled},
-    {kExecuting, true, kCanceled},
-    {kCanceling, true, kCanceled},
-    {kSucceeded, false, kSucceeded},
-    {kAborted, false, kAborted},
-    {kCanceled, false, kCanceled},
+    {kAccepted, true, kCanceled},    {kExecuting, true, kCanceled}, {kCanceling, true, kCanceled},
+    {kSucceeded, false, kSucceeded}, {kAborted, false, kAborted},   {kCanceled, false, kCanceled},
   };
   for (const auto & c : cases) {
     GoalRecord record(action_msgs::msg::GoalInfo{});

@@ -33,8 +33,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kResponseTimeout = 10s;
 
-rclcpp_action::GoalUUID
-goal_id(uint8_t n)
+rclcpp_action::GoalUUID goal_id(uint8_t n)
 {
   rclcpp_action::GoalUUID uuid{};
   uuid[0] = n;
@@ -43,8 +42,7 @@ goal_id(uint8_t n)
   return uuid;
 }
 
-int64_t
-nanoseconds(const builtin_interfaces::msg::Time & stamp)
+int64_t nanoseconds(const builtin_interfaces::msg::Time & stamp)
 {
   return static_cast<int64_t>(stamp.sec) * 1000000000LL + stamp.nanosec;
 }
@@ -52,23 +50,17 @@ nanoseconds(const builtin_interfaces::msg::Time & stamp)
 class ActionServerTest : public ::testing::Test
 {
 protected:
-  void
-  SetUp() override
+  void SetUp() override
   {
     server_node_ = std::make_shared<rclcpp::Node>("action_server_node");
     wire_node_ = std::make_shared<rclcpp::Node>("action_wire_node");
   }
 
-  void
-  TearDown() override
-  {
-    executor_.reset();
-  }
+  void TearDown() override { executor_.reset(); }
 
   // Creates the server on /fibonacci with the fixture's callbacks and the raw endpoints, then
   // starts spinning.
-  void
-  start(const rcl_action_server_options_t & options = rcl_action_server_get_default_options())
+  void start(const rcl_action_server_options_t & options = rcl_action_server_get_default_options())
   {
     server_ = rclcpp_action::create_server<Fibonacci>(
       server_node_, "/fibonacci",
@@ -97,8 +89,7 @@ protected:
         statuses_.push_back(*message);
       });
     feedback_ = wire_node_->create_subscription<FeedbackMessage>(
-      "/fibonacci/_action/feedback", 10,
-      [this](std::shared_ptr<const FeedbackMessage> message) {
+      "/fibonacci/_action/feedback", 10, [this](std::shared_ptr<const FeedbackMessage> message) {
         std::lock_guard<std::mutex> lock(mutex_);
         feedbacks_.push_back(*message);
       });
@@ -110,8 +101,7 @@ protected:
     ASSERT_TRUE(cancel_goal_->wait_for_service(kResponseTimeout));
   }
 
-  SendGoal::Response::SharedPtr
-  send_goal(const rclcpp_action::GoalUUID & uuid, int32_t order = 5)
+  SendGoal::Response::SharedPtr send_goal(const rclcpp_action::GoalUUID & uuid, int32_t order = 5)
   {
     auto request = std::make_shared<SendGoal::Request>();
     request->goal_id.uuid = uuid;
@@ -125,8 +115,7 @@ protected:
   }
 
   // Sends a goal and waits until the accepted callback has its handle.
-  std::shared_ptr<GoalHandle>
-  accept_goal(const rclcpp_action::GoalUUID & uuid)
+  std::shared_ptr<GoalHandle> accept_goal(const rclcpp_action::GoalUUID & uuid)
   {
     const size_t before = handle_count();
     auto response = send_goal(uuid);
@@ -134,7 +123,7 @@ protected:
       ADD_FAILURE() << "goal not accepted";
       return nullptr;
     }
-    if (!wait_until([&]() {return handle_count() > before;})) {
+    if (!wait_until([&]() { return handle_count() > before; })) {
       ADD_FAILURE() << "accepted callback not called";
       return nullptr;
     }
@@ -142,16 +131,15 @@ protected:
     return handles_.back();
   }
 
-  std::shared_future<GetResult::Response::SharedPtr>
-  request_result(const rclcpp_action::GoalUUID & uuid)
+  std::shared_future<GetResult::Response::SharedPtr> request_result(
+    const rclcpp_action::GoalUUID & uuid)
   {
     auto request = std::make_shared<GetResult::Request>();
     request->goal_id.uuid = uuid;
     return get_result_->async_send_request(request).future.share();
   }
 
-  CancelGoal::Response::SharedPtr
-  cancel(
+  CancelGoal::Response::SharedPtr cancel(
     const rclcpp_action::GoalUUID & uuid,
     const builtin_interfaces::msg::Time & stamp = builtin_interfaces::msg::Time())
   {
@@ -166,16 +154,14 @@ protected:
     return future.get();
   }
 
-  size_t
-  handle_count()
+  size_t handle_count()
   {
     std::lock_guard<std::mutex> lock(mutex_);
     return handles_.size();
   }
 
   // The state of `uuid` in the newest status array, or -1 when it is not listed.
-  int
-  latest_status(const rclcpp_action::GoalUUID & uuid)
+  int latest_status(const rclcpp_action::GoalUUID & uuid)
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (statuses_.empty()) {
@@ -189,23 +175,21 @@ protected:
     return -1;
   }
 
-  bool
-  wait_for_status(const rclcpp_action::GoalUUID & uuid, int8_t status)
+  bool wait_for_status(const rclcpp_action::GoalUUID & uuid, int8_t status)
   {
-    return wait_until([&]() {return latest_status(uuid) == status;});
+    return wait_until([&]() { return latest_status(uuid) == status; });
   }
 
   // Every state `uuid` had in the status arrays received, without repeats.
-  std::vector<int>
-  status_history(const rclcpp_action::GoalUUID & uuid)
+  std::vector<int> status_history(const rclcpp_action::GoalUUID & uuid)
   {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<int> history;
     for (const auto & array : statuses_) {
       for (const auto & status : array.status_list) {
-        if (status.goal_info.goal_id.uuid == uuid &&
-          (history.empty() || history.back() != status.status))
-        {
+        if (
+          status.goal_info.goal_id.uuid == uuid &&
+          (history.empty() || history.back() != status.status)) {
           history.push_back(status.status);
         }
       }
@@ -214,8 +198,7 @@ protected:
   }
 
   // The acceptance stamp the server reports for `uuid`.
-  builtin_interfaces::msg::Time
-  stamp_of(const rclcpp_action::GoalUUID & uuid)
+  builtin_interfaces::msg::Time stamp_of(const rclcpp_action::GoalUUID & uuid)
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto & status : statuses_.back().status_list) {
@@ -227,8 +210,7 @@ protected:
     return builtin_interfaces::msg::Time();
   }
 
-  static Fibonacci::Result::SharedPtr
-  result_of(std::vector<int32_t> sequence)
+  static Fibonacci::Result::SharedPtr result_of(std::vector<int32_t> sequence)
   {
     auto result = std::make_shared<Fibonacci::Result>();
     result->sequence = std::move(sequence);
@@ -276,8 +258,9 @@ TEST_F(ActionServerTest, StatusArrayIsPublishedOnEveryStateChange)
   ASSERT_TRUE(wait_for_status(uuid, GoalStatus::STATUS_SUCCEEDED));
   EXPECT_FALSE(goal_handle->is_active());
   EXPECT_EQ(
-    (std::vector<int>{GoalStatus::STATUS_EXECUTING, GoalStatus::STATUS_CANCELING,
-      GoalStatus::STATUS_SUCCEEDED}), status_history(uuid));
+    (std::vector<int>{
+      GoalStatus::STATUS_EXECUTING, GoalStatus::STATUS_CANCELING, GoalStatus::STATUS_SUCCEEDED}),
+    status_history(uuid));
 }
 
 TEST_F(ActionServerTest, DeferredGoalStaysAcceptedUntilExecuteIsCalled)
@@ -318,12 +301,10 @@ TEST_F(ActionServerTest, LateJoiningSubscriberGetsTheCurrentStatusArray)
       late_arrays.push_back(*message);
     });
   action_test::SpinningExecutor late_executor({late_node});
-  ASSERT_TRUE(
-    wait_until(
-      [&]() {
-        std::lock_guard<std::mutex> lock(late_mutex);
-        return !late_arrays.empty();
-      }));
+  ASSERT_TRUE(wait_until([&]() {
+    std::lock_guard<std::mutex> lock(late_mutex);
+    return !late_arrays.empty();
+  }));
   // Three arrays were published; the server keeps only the last one for late joiners, even
   // for a subscriber that would keep ten.
   std::this_thread::sleep_for(200ms);
@@ -478,9 +459,9 @@ TEST_F(ActionServerTest, CancelByStampTakesTheGoalsAcceptedUpToItPlusTheNamedOne
 TEST_F(ActionServerTest, CancelCallbackDecidesPerGoalAndOnlyAcceptedGoalsAreListed)
 {
   cancel_decider_ = [](std::shared_ptr<GoalHandle> goal_handle) {
-      return goal_handle->get_goal_id() == goal_id(50) ?
-             rclcpp_action::CancelResponse::REJECT : rclcpp_action::CancelResponse::ACCEPT;
-    };
+    return goal_handle->get_goal_id() == goal_id(50) ? rclcpp_action::CancelResponse::REJECT
+                                                     : rclcpp_action::CancelResponse::ACCEPT;
+  };
   start();
   auto refused = accept_goal(goal_id(50));
   auto granted = accept_goal(goal_id(51));
@@ -497,9 +478,9 @@ TEST_F(ActionServerTest, CancelCallbackDecidesPerGoalAndOnlyAcceptedGoalsAreList
 TEST_F(ActionServerTest, GoalThatEndsWhileItsCancelCallbackRunsIsNotListed)
 {
   cancel_decider_ = [](std::shared_ptr<GoalHandle> goal_handle) {
-      goal_handle->succeed(result_of({13}));
-      return rclcpp_action::CancelResponse::ACCEPT;
-    };
+    goal_handle->succeed(result_of({13}));
+    return rclcpp_action::CancelResponse::ACCEPT;
+  };
   start();
   auto goal_handle = accept_goal(goal_id(52));
   ASSERT_TRUE(goal_handle);
@@ -521,8 +502,9 @@ TEST_F(ActionServerTest, IllegalTransitionsRaiseRclErrorAndChangeNothing)
     ADD_FAILURE() << "abort of an ACCEPTED goal did not raise";
   } catch (const rclcpp::exceptions::RCLError & error) {
     EXPECT_EQ(
-      0u, std::string(error.what()).rfind(
-        "goal_handle attempted invalid transition from state ACCEPTED with event ABORT", 0))
+      0u,
+      std::string(error.what())
+        .rfind("goal_handle attempted invalid transition from state ACCEPTED with event ABORT", 0))
       << error.what();
   }
   EXPECT_THROW(deferred->succeed(result_of({})), rclcpp::exceptions::RCLError);
@@ -595,13 +577,11 @@ TEST_F(ActionServerTest, FinishedGoalsExpireAfterTheResultTimeout)
   ASSERT_EQ(std::future_status::ready, kept.wait_for(kResponseTimeout));
   EXPECT_EQ(GoalStatus::STATUS_SUCCEEDED, kept.get()->status);
 
-  ASSERT_TRUE(
-    wait_until(
-      [&]() {
-        auto answer = request_result(uuid);
-        return answer.wait_for(kResponseTimeout) == std::future_status::ready &&
-        answer.get()->status == GoalStatus::STATUS_UNKNOWN;
-      }));
+  ASSERT_TRUE(wait_until([&]() {
+    auto answer = request_result(uuid);
+    return answer.wait_for(kResponseTimeout) == std::future_status::ready &&
+           answer.get()->status == GoalStatus::STATUS_UNKNOWN;
+  }));
   EXPECT_GE(std::chrono::steady_clock::now() - accepted_at, 300ms);
   // An expired goal can no longer be canceled by id either.
   auto response = cancel(uuid);
@@ -615,17 +595,14 @@ TEST_F(ActionServerTest, FeedbackCarriesTheGoalIdAndContent)
   const auto uuid = goal_id(100);
   auto goal_handle = accept_goal(uuid);
   ASSERT_TRUE(goal_handle);
-  ASSERT_TRUE(
-    wait_until([&]() {return feedback_->get_publisher_count() > 0;}));
+  ASSERT_TRUE(wait_until([&]() { return feedback_->get_publisher_count() > 0; }));
   auto feedback = std::make_shared<Fibonacci::Feedback>();
   feedback->partial_sequence = {0, 1, 1};
   goal_handle->publish_feedback(feedback);
-  ASSERT_TRUE(
-    wait_until(
-      [&]() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return !feedbacks_.empty();
-      }));
+  ASSERT_TRUE(wait_until([&]() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !feedbacks_.empty();
+  }));
   std::lock_guard<std::mutex> lock(mutex_);
   EXPECT_EQ(uuid, feedbacks_.front().goal_id.uuid);
   EXPECT_EQ((std::vector<int32_t>{0, 1, 1}), feedbacks_.front().feedback.partial_sequence);
@@ -652,7 +629,7 @@ TEST(ActionName, InvalidNameRaisesRclActionsNameErrorForServerAndClient)
         [](const rclcpp_action::GoalUUID &, std::shared_ptr<const Fibonacci::Goal>) {
           return rclcpp_action::GoalResponse::REJECT;
         },
-        [](std::shared_ptr<GoalHandle>) {return rclcpp_action::CancelResponse::REJECT;},
+        [](std::shared_ptr<GoalHandle>) { return rclcpp_action::CancelResponse::REJECT; },
         [](std::shared_ptr<GoalHandle>) {});
       ADD_FAILURE() << "server named '" << c.name << "' was created";
     } catch (const rclcpp::exceptions::RCLError & error) {
@@ -679,7 +656,7 @@ TEST(ActionServerOptions, NegativeResultTimeoutIsAnInvalidArgument)
       [](const rclcpp_action::GoalUUID &, std::shared_ptr<const Fibonacci::Goal>) {
         return rclcpp_action::GoalResponse::REJECT;
       },
-      [](std::shared_ptr<GoalHandle>) {return rclcpp_action::CancelResponse::REJECT;},
+      [](std::shared_ptr<GoalHandle>) { return rclcpp_action::CancelResponse::REJECT; },
       [](std::shared_ptr<GoalHandle>) {}, options);
     ADD_FAILURE() << "a server with a negative result_timeout was created";
   } catch (const rclcpp::exceptions::RCLInvalidArgument & error) {
@@ -704,8 +681,7 @@ TEST(ActionServerOptions, DefaultsAreRclActions)
 
 }  // namespace
 
-int
-main(int argc, char ** argv)
+int main(int argc, char ** argv)
 {
   ::testing::InitGoogleTest(&argc, argv);
   rclcpp::init(argc, argv);

@@ -31,21 +31,19 @@ constexpr auto kTimeout = 20s;
 class TwoProcessTest : public ::testing::Test
 {
 protected:
-  void
-  SetUp() override
+  void SetUp() override
   {
     server_process_ = std::make_unique<action_test::ServerProcess>();
     node_ = std::make_shared<rclcpp::Node>("two_process_client");
     echo_client_ = rclcpp_action::create_client<Echo>(node_, "/echo");
     fibonacci_client_ = rclcpp_action::create_client<Fibonacci>(node_, "/fibonacci");
-    executor_ = std::make_unique<action_test::SpinningExecutor>(
-      std::vector<rclcpp::Node::SharedPtr>{node_});
+    executor_ =
+      std::make_unique<action_test::SpinningExecutor>(std::vector<rclcpp::Node::SharedPtr>{node_});
     ASSERT_TRUE(echo_client_->wait_for_action_server(kTimeout));
     ASSERT_TRUE(fibonacci_client_->wait_for_action_server(kTimeout));
   }
 
-  void
-  TearDown() override
+  void TearDown() override
   {
     executor_.reset();
     server_process_.reset();
@@ -63,8 +61,8 @@ TEST_F(TwoProcessTest, GoalSucceedsAndEveryResultFieldArrivesIntact)
   rclcpp_action::Client<Echo>::SendGoalOptions options;
   std::promise<rclcpp_action::ClientGoalHandle<Echo>::WrappedResult> result_promise;
   options.result_callback = [&](const rclcpp_action::ClientGoalHandle<Echo>::WrappedResult & r) {
-      result_promise.set_value(r);
-    };
+    result_promise.set_value(r);
+  };
 
   const Echo::Goal goal = action_test::make_echo_goal("a label with \xc3\xa9 and spaces");
   auto goal_future = echo_client_->async_send_goal(goal, options);
@@ -93,8 +91,8 @@ TEST_F(TwoProcessTest, RejectedGoalGivesNullHandle)
   std::promise<bool> called_with_null;
   rclcpp_action::Client<Echo>::SendGoalOptions options;
   options.goal_response_callback = [&](rclcpp_action::ClientGoalHandle<Echo>::SharedPtr handle) {
-      called_with_null.set_value(handle == nullptr);
-    };
+    called_with_null.set_value(handle == nullptr);
+  };
   auto goal_future = echo_client_->async_send_goal(action_test::make_echo_goal("reject"), options);
   ASSERT_EQ(std::future_status::ready, goal_future.wait_for(kTimeout));
   EXPECT_EQ(nullptr, goal_future.get());
@@ -108,12 +106,12 @@ TEST_F(TwoProcessTest, AcceptedCancelWhileTheServerGoesOnEndsSucceeded)
   std::mutex feedback_mutex;
   std::vector<std::vector<int32_t>> feedbacks;
   rclcpp_action::Client<Fibonacci>::SendGoalOptions options;
-  options.feedback_callback =
-    [&](rclcpp_action::ClientGoalHandle<Fibonacci>::SharedPtr,
-      std::shared_ptr<const Fibonacci::Feedback> feedback) {
-      std::lock_guard<std::mutex> lock(feedback_mutex);
-      feedbacks.push_back(feedback->partial_sequence);
-    };
+  options.feedback_callback = [&](
+                                rclcpp_action::ClientGoalHandle<Fibonacci>::SharedPtr,
+                                std::shared_ptr<const Fibonacci::Feedback> feedback) {
+    std::lock_guard<std::mutex> lock(feedback_mutex);
+    feedbacks.push_back(feedback->partial_sequence);
+  };
   Fibonacci::Goal goal;
   goal.order = 15;
   auto goal_future = fibonacci_client_->async_send_goal(goal, options);
@@ -161,7 +159,7 @@ TEST_F(TwoProcessTest, LateJoiningStatusSubscriberSeesTheFinishedGoal)
   auto subscription = late_node->create_subscription<GoalStatusArray>(
     "/fibonacci/_action/status", rclcpp::QoS(1).reliable().transient_local(),
     [&](std::shared_ptr<const GoalStatusArray> message) {
-      std::call_once(once, [&]() {first_array.set_value(*message);});
+      std::call_once(once, [&]() { first_array.set_value(*message); });
     });
   action_test::SpinningExecutor late_executor({late_node});
   auto array_future = first_array.get_future();
@@ -222,8 +220,7 @@ TEST(TwoProcessStartUp, GoalSentBeforeTheServerSpinsIsAnsweredOnceItDoes)
 
 }  // namespace
 
-int
-main(int argc, char ** argv)
+int main(int argc, char ** argv)
 {
   ::testing::InitGoogleTest(&argc, argv);
   rclcpp::init(argc, argv);

@@ -41,10 +41,9 @@ public:
     }
   }
 
-  bool valid() const {return reader_ > 0;}
+  bool valid() const { return reader_ > 0; }
 
-  const std::map<std::string, Endpoint> &
-  collect()
+  const std::map<std::string, Endpoint> & collect()
   {
     void * samples[64] = {nullptr};
     dds_sample_info_t infos[64];
@@ -54,7 +53,8 @@ public:
         continue;
       }
       const auto * sample = static_cast<const dds_builtintopic_endpoint_t *>(samples[i]);
-      Endpoint endpoint{sample->type_name, DDS_DURABILITY_VOLATILE, DDS_HISTORY_KEEP_LAST, 0,
+      Endpoint endpoint{
+        sample->type_name, DDS_DURABILITY_VOLATILE, DDS_HISTORY_KEEP_LAST, 0,
         DDS_RELIABILITY_BEST_EFFORT};
       dds_duration_t blocking = 0;
       dds_qget_durability(sample->qos, &endpoint.durability);
@@ -76,8 +76,7 @@ private:
 class WireEndpoints : public ::testing::Test
 {
 protected:
-  void
-  SetUp() override
+  void SetUp() override
   {
     node_ = std::make_shared<rclcpp::Node>("wire_endpoint_server");
     server_ = rclcpp_action::create_server<Fibonacci>(
@@ -97,8 +96,7 @@ protected:
     ASSERT_GT(participant_, 0) << dds_strretcode(participant_);
   }
 
-  void
-  TearDown() override
+  void TearDown() override
   {
     if (participant_ > 0) {
       dds_delete(participant_);
@@ -106,20 +104,19 @@ protected:
   }
 
   // Waits until every topic of `expected` is announced; returns what was seen.
-  std::map<std::string, Endpoint>
-  wait_for(BuiltinEndpoints & endpoints, const std::vector<std::string> & expected)
+  std::map<std::string, Endpoint> wait_for(
+    BuiltinEndpoints & endpoints, const std::vector<std::string> & expected)
   {
     std::map<std::string, Endpoint> seen;
-    action_test::wait_until(
-      [&]() {
-        seen = endpoints.collect();
-        for (const auto & topic : expected) {
-          if (seen.count(topic) == 0) {
-            return false;
-          }
+    action_test::wait_until([&]() {
+      seen = endpoints.collect();
+      for (const auto & topic : expected) {
+        if (seen.count(topic) == 0) {
+          return false;
         }
-        return true;
-      });
+      }
+      return true;
+    });
     return seen;
   }
 
@@ -135,8 +132,8 @@ TEST_F(WireEndpoints, ServerWritesRepliesFeedbackAndStatusUnderRosNamesAndTypes)
   const std::string action = "compat_action_test_interfaces::action::dds_::Fibonacci";
   const auto seen = wait_for(
     writers, {"rr/arm/fib/_action/send_goalReply", "rr/arm/fib/_action/cancel_goalReply",
-      "rr/arm/fib/_action/get_resultReply", "rt/arm/fib/_action/feedback",
-      "rt/arm/fib/_action/status"});
+              "rr/arm/fib/_action/get_resultReply", "rt/arm/fib/_action/feedback",
+              "rt/arm/fib/_action/status"});
 
   const std::map<std::string, std::string> types = {
     {"rr/arm/fib/_action/send_goalReply", action + "_SendGoal_Response_"},
@@ -194,11 +191,12 @@ TEST_F(WireEndpoints, ClientUsesTheSameNamesTypesAndQos)
   const std::string action = "compat_action_test_interfaces::action::dds_::Fibonacci";
   const std::string prefix = "arm/fib_client_side/_action/";
   const auto read = wait_for(
-    readers, {"rr/" + prefix + "send_goalReply", "rr/" + prefix + "get_resultReply",
-      "rr/" + prefix + "cancel_goalReply", "rt/" + prefix + "feedback", "rt/" + prefix + "status"});
+    readers,
+    {"rr/" + prefix + "send_goalReply", "rr/" + prefix + "get_resultReply",
+     "rr/" + prefix + "cancel_goalReply", "rt/" + prefix + "feedback", "rt/" + prefix + "status"});
   const auto written = wait_for(
     writers, {"rq/" + prefix + "send_goalRequest", "rq/" + prefix + "get_resultRequest",
-      "rq/" + prefix + "cancel_goalRequest"});
+              "rq/" + prefix + "cancel_goalRequest"});
 
   EXPECT_EQ(action + "_SendGoal_Response_", read.at("rr/" + prefix + "send_goalReply").type_name);
   EXPECT_EQ(action + "_FeedbackMessage_", read.at("rt/" + prefix + "feedback").type_name);
@@ -216,8 +214,7 @@ TEST_F(WireEndpoints, ClientUsesTheSameNamesTypesAndQos)
 
 }  // namespace
 
-int
-main(int argc, char ** argv)
+int main(int argc, char ** argv)
 {
   ::testing::InitGoogleTest(&argc, argv);
   rclcpp::init(argc, argv);

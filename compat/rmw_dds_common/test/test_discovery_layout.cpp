@@ -8,22 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "rmw_dds_common/msg/participant_entities_info.hpp"
 #include "rosidl_typesupport_introspection_cpp/field_types.hpp"
 #include "rosidl_typesupport_introspection_cpp/message_introspection.hpp"
 #include "rosidl_typesupport_introspection_cpp/message_type_support_decl.hpp"
-
-#include "rmw_dds_common/msg/participant_entities_info.hpp"
 
 namespace
 {
 
 namespace rti = rosidl_typesupport_introspection_cpp;
 
-template<typename T>
+template <typename T>
 const rti::MessageMembers & members_of()
 {
-  return *static_cast<const rti::MessageMembers *>(
-    rti::get_message_type_support_handle<T>()->data);
+  return *static_cast<const rti::MessageMembers *>(rti::get_message_type_support_handle<T>()->data);
 }
 
 std::string full_name(const rti::MessageMember & member)

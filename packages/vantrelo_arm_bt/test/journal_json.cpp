@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
-class Reader {
- public:
-  explicit Reader(const std::string& text) : text_(text) {}
+class Reader
+{
+public:
+  explicit Reader(const std::string & text) : text_(text) {}
 
-  std::vector<JournalEntry> Entries() {
+  std::vector<JournalEntry> Entries()
+  {
     std::vector<JournalEntry> entries;
     SkipSpace();
     while (pos_ < text_.size()) {
@@ -22,19 +25,22 @@ class Reader {
     return entries;
   }
 
- private:
-  [[noreturn]] void Fail(const std::string& what) const {
+private:
+  [[noreturn]] void Fail(const std::string & what) const
+  {
     throw std::runtime_error("journal JSON: " + what + " at byte " + std::to_string(pos_));
   }
 
-  void SkipSpace() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\n' || text_[pos_] == '\t' ||
-                                   text_[pos_] == '\r')) {
+  void SkipSpace()
+  {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\n' ||
+                                   text_[pos_] == '\t' || text_[pos_] == '\r')) {
       ++pos_;
     }
   }
 
-  char Peek() {
+  char Peek()
+  {
     SkipSpace();
     if (pos_ >= text_.size()) {
       Fail("unexpected end");
@@ -42,14 +48,16 @@ class Reader {
     return text_[pos_];
   }
 
-  void Expect(char c) {
+  void Expect(char c)
+  {
     if (Peek() != c) {
       Fail(std::string("expected '") + c + "'");
     }
     ++pos_;
   }
 
-  JournalEntry Object() {
+  JournalEntry Object()
+  {
     JournalEntry entry;
     Expect('{');
     if (Peek() == '}') {
@@ -59,7 +67,7 @@ class Reader {
     while (true) {
       const std::string name = String();
       Expect(':');
-      std::vector<std::string>& values = entry[name];
+      std::vector<std::string> & values = entry[name];
       if (Peek() == '[') {
         ArrayValue(values);
       } else {
@@ -75,7 +83,8 @@ class Reader {
   }
 
   // A string or null; null stands for a value journalctl left out (too large).
-  void Scalar(std::vector<std::string>& values) {
+  void Scalar(std::vector<std::string> & values)
+  {
     if (Peek() == '"') {
       values.push_back(String());
     } else if (text_.compare(pos_, 4, "null") == 0) {
@@ -86,7 +95,8 @@ class Reader {
   }
 
   // Either one value as a byte array, or several values (strings or byte arrays).
-  void ArrayValue(std::vector<std::string>& values) {
+  void ArrayValue(std::vector<std::string> & values)
+  {
     Expect('[');
     if (Peek() != '"' && Peek() != '[' && Peek() != 'n') {
       values.push_back(Bytes());
@@ -109,7 +119,8 @@ class Reader {
   }
 
   // The rest of a byte array whose '[' was consumed: numbers 0..255, then ']'.
-  std::string Bytes() {
+  std::string Bytes()
+  {
     std::string bytes;
     while (true) {
       Peek();
@@ -135,7 +146,8 @@ class Reader {
     }
   }
 
-  std::string String() {
+  std::string String()
+  {
     Expect('"');
     std::string out;
     while (true) {
@@ -155,21 +167,41 @@ class Reader {
       }
       const char e = text_[pos_++];
       switch (e) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'u': AppendUtf8(out, CodePoint()); break;
-        default: Fail(std::string("unknown escape \\") + e);
+        case '"':
+          out.push_back('"');
+          break;
+        case '\\':
+          out.push_back('\\');
+          break;
+        case '/':
+          out.push_back('/');
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'u':
+          AppendUtf8(out, CodePoint());
+          break;
+        default:
+          Fail(std::string("unknown escape \\") + e);
       }
     }
   }
 
-  std::uint32_t Hex4() {
+  std::uint32_t Hex4()
+  {
     if (pos_ + 4 > text_.size()) {
       Fail("short \\u escape");
     }
@@ -190,7 +222,8 @@ class Reader {
     return value;
   }
 
-  std::uint32_t CodePoint() {
+  std::uint32_t CodePoint()
+  {
     const std::uint32_t high = Hex4();
     if (high < 0xD800 || high > 0xDBFF) {
       return high;
@@ -206,7 +239,8 @@ class Reader {
     return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
   }
 
-  static void AppendUtf8(std::string& out, std::uint32_t cp) {
+  static void AppendUtf8(std::string & out, std::uint32_t cp)
+  {
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -224,20 +258,24 @@ class Reader {
     }
   }
 
-  const std::string& text_;
+  const std::string & text_;
   std::size_t pos_ = 0;
 };
 
 }  // namespace
 
-std::vector<JournalEntry> ParseJournalJson(const std::string& text) { return Reader(text).Entries(); }
+std::vector<JournalEntry> ParseJournalJson(const std::string & text)
+{
+  return Reader(text).Entries();
+}
 
-std::string OnlyValue(const JournalEntry& entry, const std::string& field) {
+std::string OnlyValue(const JournalEntry & entry, const std::string & field)
+{
   const auto found = entry.find(field);
   if (found == entry.end() || found->second.size() != 1) {
-    throw std::runtime_error("journal entry has " +
-                             std::to_string(found == entry.end() ? 0 : found->second.size()) +
-                             " values of " + field + ", expected 1");
+    throw std::runtime_error(
+      "journal entry has " + std::to_string(found == entry.end() ? 0 : found->second.size()) +
+      " values of " + field + ", expected 1");
   }
   return found->second.front();
 }

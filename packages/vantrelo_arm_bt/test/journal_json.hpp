@@ -11,7 +11,7 @@
 using JournalEntry = std::map<std::string, std::vector<std::string>>;
 
 // Throws std::runtime_error naming the position of the first malformed byte.
-std::vector<JournalEntry> ParseJournalJson(const std::string& text);
+std::vector<JournalEntry> ParseJournalJson(const std::string & text);
 
 // The field's only value; throws std::runtime_error if it is missing or repeated.
-std::string OnlyValue(const JournalEntry& entry, const std::string& field);
+std::string OnlyValue(const JournalEntry & entry, const std::string & field);

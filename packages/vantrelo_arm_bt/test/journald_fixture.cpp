@@ -19,19 +19,21 @@
 #include <thread>
 #include <utility>
 
-namespace {
+namespace
+{
 
-constexpr const char* kLockPath = "/tmp/vantrelo-journald-test.lock";
-constexpr const char* kDaemon = "/lib/systemd/systemd-journald";
-constexpr const char* kJournalDir = "/run/systemd/journal";
-constexpr const char* kSocket = "/run/systemd/journal/socket";
-constexpr const char* kVarlink = "/run/systemd/journal/io.systemd.journal";
+constexpr const char * kLockPath = "/tmp/vantrelo-journald-test.lock";
+constexpr const char * kDaemon = "/lib/systemd/systemd-journald";
+constexpr const char * kJournalDir = "/run/systemd/journal";
+constexpr const char * kSocket = "/run/systemd/journal/socket";
+constexpr const char * kVarlink = "/run/systemd/journal/io.systemd.journal";
 // The sockets journald binds and leaves behind when it is stopped.
-constexpr const char* kSocketFiles[] = {"socket", "stdout", "dev-log", "io.systemd.journal"};
+constexpr const char * kSocketFiles[] = {"socket", "stdout", "dev-log", "io.systemd.journal"};
 
 // True when something is bound to the journal's datagram socket; a stale socket
 // file refuses the connection.
-bool Listening() {
+bool Listening()
+{
   const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     return false;
@@ -39,24 +41,30 @@ bool Listening() {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, kSocket, sizeof address.sun_path - 1);
-  const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const bool connected =
+    connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
   close(fd);
   return connected;
 }
 
-bool Exists(const char* path) {
-  struct stat info {};
+bool Exists(const char * path)
+{
+  struct stat info
+  {
+  };
   return stat(path, &info) == 0;
 }
 
-struct CommandResult {
+struct CommandResult
+{
   std::string out;
   int status = -1;
 };
 
-CommandResult Run(const std::string& command) {
+CommandResult Run(const std::string & command)
+{
   CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
+  FILE * pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
     throw std::runtime_error("cannot run '" + command + "': " + std::strerror(errno));
   }
@@ -71,7 +79,8 @@ CommandResult Run(const std::string& command) {
 
 }  // namespace
 
-JournaldSession::JournaldSession() {
+JournaldSession::JournaldSession()
+{
   lock_fd_ = open(kLockPath, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);  // flock needs no write access
   if (lock_fd_ < 0 || flock(lock_fd_, LOCK_EX) != 0) {
     problem_ = std::string("cannot lock ") + kLockPath + ": " + std::strerror(errno);
@@ -89,18 +98,21 @@ JournaldSession::JournaldSession() {
   const std::size_t at = cursor.out.find(marker);
   if (at != std::string::npos) {
     const std::size_t end = cursor.out.find('\n', at);
-    cursor_ = cursor.out.substr(at + marker.size(), end == std::string::npos ? end : end - at - marker.size());
+    cursor_ = cursor.out.substr(
+      at + marker.size(), end == std::string::npos ? end : end - at - marker.size());
   }
 }
 
-JournaldSession::~JournaldSession() {
+JournaldSession::~JournaldSession()
+{
   Stop();
   if (lock_fd_ >= 0) {
     close(lock_fd_);
   }
 }
 
-void JournaldSession::Start() {
+void JournaldSession::Start()
+{
   if (geteuid() != 0) {
     needs_root_ = true;
     problem_ = "no systemd-journald is listening on " + std::string(kSocket) +
@@ -122,7 +134,7 @@ void JournaldSession::Start() {
     dup2(null_fd, STDIN_FILENO);
     dup2(null_fd, STDOUT_FILENO);
     dup2(null_fd, STDERR_FILENO);
-    execl(kDaemon, kDaemon, static_cast<char*>(nullptr));
+    execl(kDaemon, kDaemon, static_cast<char *>(nullptr));
     _exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -130,7 +142,8 @@ void JournaldSession::Start() {
     int status = 0;
     if (waitpid(daemon_, &status, WNOHANG) == daemon_) {
       daemon_ = -1;
-      problem_ = std::string(kDaemon) + " exited at start-up (status " + std::to_string(status) + ")";
+      problem_ =
+        std::string(kDaemon) + " exited at start-up (status " + std::to_string(status) + ")";
       return;
     }
     if (std::chrono::steady_clock::now() > deadline) {
@@ -142,7 +155,8 @@ void JournaldSession::Start() {
   }
 }
 
-void JournaldSession::Stop() {
+void JournaldSession::Stop()
+{
   if (daemon_ <= 0) {
     return;
   }
@@ -160,17 +174,20 @@ void JournaldSession::Stop() {
   daemon_ = -1;
   // Left in place, the socket files would make every later journal write fail
   // instead of being dropped quietly.
-  for (const char* name : kSocketFiles) {
+  for (const char * name : kSocketFiles) {
     unlink((std::string(kJournalDir) + "/" + name).c_str());
   }
 }
 
-std::vector<JournalEntry> JournaldSession::EntriesOf(pid_t pid, const std::string& marker) const {
+std::vector<JournalEntry> JournaldSession::EntriesOf(pid_t pid, const std::string & marker) const
+{
   const CommandResult sync = Run("journalctl --sync 2>&1");
   if (sync.status != 0) {
-    throw std::runtime_error("journalctl --sync failed (status " + std::to_string(sync.status) + "): " + sync.out);
+    throw std::runtime_error(
+      "journalctl --sync failed (status " + std::to_string(sync.status) + "): " + sync.out);
   }
-  std::string command = "journalctl -o json --no-pager SYSLOG_IDENTIFIER=spdlog _PID=" + std::to_string(pid);
+  std::string command =
+    "journalctl -o json --no-pager SYSLOG_IDENTIFIER=spdlog _PID=" + std::to_string(pid);
   // --cursor, not --after-cursor: journalctl's after-cursor skips one entry
   // past the cursor position, which under a match is the first matching entry.
   if (!cursor_.empty()) {
@@ -181,10 +198,11 @@ std::vector<JournalEntry> JournaldSession::EntriesOf(pid_t pid, const std::strin
     throw std::runtime_error("'" + command + "' failed with status " + std::to_string(read.status));
   }
   std::vector<JournalEntry> entries;
-  for (JournalEntry& entry : ParseJournalJson(read.out)) {
+  for (JournalEntry & entry : ParseJournalJson(read.out)) {
     const auto message = entry.find("MESSAGE");
-    if (message != entry.end() && !message->second.empty() &&
-        message->second.front().find(marker) != std::string::npos) {
+    if (
+      message != entry.end() && !message->second.empty() &&
+      message->second.front().find(marker) != std::string::npos) {
       entries.push_back(std::move(entry));
     }
   }

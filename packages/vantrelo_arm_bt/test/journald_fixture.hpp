@@ -9,30 +9,31 @@
 
 #include "journal_json.hpp"
 
-class JournaldSession {
- public:
+class JournaldSession
+{
+public:
   // Serialises journal tests across processes (a lock file), then makes sure a
   // journald is listening. Never throws: check Ready().
   JournaldSession();
   // Stops the daemon and removes its socket files if this session started it.
   ~JournaldSession();
 
-  JournaldSession(const JournaldSession&) = delete;
-  JournaldSession& operator=(const JournaldSession&) = delete;
+  JournaldSession(const JournaldSession &) = delete;
+  JournaldSession & operator=(const JournaldSession &) = delete;
 
   bool Ready() const { return problem_.empty(); }
   // Why the session is not ready, and whether that is a missing privilege
   // (a reason to skip) rather than a fault.
-  const std::string& Problem() const { return problem_; }
+  const std::string & Problem() const { return problem_; }
   bool NeedsRoot() const { return needs_root_; }
 
   // The entries with SYSLOG_IDENTIFIER "spdlog" that process `pid` sent since
   // the session began and whose MESSAGE contains `marker` (process ids get
   // reused, the journal outlives test runs), after making journald write out
   // what it has received.
-  std::vector<JournalEntry> EntriesOf(pid_t pid, const std::string& marker) const;
+  std::vector<JournalEntry> EntriesOf(pid_t pid, const std::string & marker) const;
 
- private:
+private:
   void Start();
   void Stop();
 

@@ -2,17 +2,19 @@
 // have them, plus the helper the probe uses to tell the tests where it logged.
 #pragma once
 
+#include <common/logger.hpp>
 #include <cstdio>
 #include <string>
 
-#include <common/logger.hpp>
-
-// Tells the test, on standard error, the call site of the log line that follows
-// on the same source line.
-inline void ReportSite(int line, const char* function) {
+// Tells the test, on standard error, the call site of the log line on the next
+// source line (the caller passes __LINE__ + 1).
+inline void ReportSite(int line, const char * function)
+{
   std::fprintf(stderr, "site %d %s\n", line, function);
 }
 
-inline void PrintfProbeInfo(const std::string& marker) {
-  ReportSite(__LINE__, __FUNCTION__); LOG_INFO(DIM_BLUE + "{} from header: {}" + RESET, marker, 42);
+inline void PrintfProbeInfo(const std::string & marker)
+{
+  ReportSite(__LINE__ + 1, __FUNCTION__);
+  LOG_INFO(DIM_BLUE + "{} from header: {}" + RESET, marker, 42);
 }

@@ -14,32 +14,36 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
-std::vector<std::string> Argv(const std::vector<std::string>& args) {
+std::vector<std::string> Argv(const std::vector<std::string> & args)
+{
   std::vector<std::string> argv{LOGGER_PROBE_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }
 
-std::vector<std::string> Envp(const Environment& env) {
+std::vector<std::string> Envp(const Environment & env)
+{
   Environment full = env;
-  for (const char* inherited : {"PATH", "LD_LIBRARY_PATH"}) {
-    const char* value = std::getenv(inherited);
+  for (const char * inherited : {"PATH", "LD_LIBRARY_PATH"}) {
+    const char * value = std::getenv(inherited);
     if (value != nullptr && full.count(inherited) == 0) {
       full[inherited] = value;
     }
   }
   std::vector<std::string> envp;
-  for (const auto& [name, value] : full) {
+  for (const auto & [name, value] : full) {
     envp.push_back(name + "=" + value);
   }
   return envp;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) {
+std::vector<char *> Pointers(std::vector<std::string> & texts)
+{
+  std::vector<char *> pointers;
+  for (std::string & text : texts) {
     pointers.push_back(text.data());
   }
   pointers.push_back(nullptr);
@@ -48,12 +52,14 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 // The tests fork while single-threaded, so the child may run ordinary code
 // (a prepare step) before it execs.
-[[noreturn]] void Exec(char** argv, char** envp) {
+[[noreturn]] void Exec(char ** argv, char ** envp)
+{
   execve(argv[0], argv, envp);
   _exit(127);
 }
 
-int Wait(pid_t pid) {
+int Wait(pid_t pid)
+{
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -65,10 +71,11 @@ int Wait(pid_t pid) {
 
 // Reads every descriptor until it reports end of file (or EIO, which is how a
 // pseudo-terminal master reports that the last slave is closed).
-void Drain(std::vector<std::pair<int, std::string*>> streams) {
+void Drain(std::vector<std::pair<int, std::string *>> streams)
+{
   while (!streams.empty()) {
     std::vector<pollfd> fds;
-    for (const auto& stream : streams) {
+    for (const auto & stream : streams) {
       fds.push_back(pollfd{stream.first, POLLIN, 0});
     }
     if (poll(fds.data(), fds.size(), -1) < 0) {
@@ -95,12 +102,13 @@ void Drain(std::vector<std::pair<int, std::string*>> streams) {
 
 }  // namespace
 
-ProbeRun RunProbe(const std::vector<std::string>& args, const Environment& env,
-                  std::string (*prepare_child)()) {
+ProbeRun RunProbe(
+  const std::vector<std::string> & args, const Environment & env, std::string (*prepare_child)())
+{
   std::vector<std::string> argv_texts = Argv(args);
   std::vector<std::string> envp_texts = Envp(env);
-  std::vector<char*> argv = Pointers(argv_texts);
-  std::vector<char*> envp = Pointers(envp_texts);
+  std::vector<char *> argv = Pointers(argv_texts);
+  std::vector<char *> envp = Pointers(envp_texts);
 
   int out[2];
   int err[2];
@@ -133,11 +141,12 @@ ProbeRun RunProbe(const std::vector<std::string>& args, const Environment& env,
   return run;
 }
 
-ProbeRun RunProbeOnTerminal(const std::vector<std::string>& args, const Environment& env) {
+ProbeRun RunProbeOnTerminal(const std::vector<std::string> & args, const Environment & env)
+{
   std::vector<std::string> argv_texts = Argv(args);
   std::vector<std::string> envp_texts = Envp(env);
-  std::vector<char*> argv = Pointers(argv_texts);
-  std::vector<char*> envp = Pointers(envp_texts);
+  std::vector<char *> argv = Pointers(argv_texts);
+  std::vector<char *> envp = Pointers(envp_texts);
 
   termios mode{};
   cfmakeraw(&mode);
@@ -158,7 +167,8 @@ ProbeRun RunProbeOnTerminal(const std::vector<std::string>& args, const Environm
   return run;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(const std::string & text)
+{
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-struct ProbeRun {
-  std::string out;   // standard output (on a terminal: everything the terminal got)
-  std::string err;   // standard error (empty on a terminal)
+struct ProbeRun
+{
+  std::string out;     // standard output (on a terminal: everything the terminal got)
+  std::string err;     // standard error (empty on a terminal)
   int exit_code = -1;  // -1 when the probe did not exit normally
   pid_t pid = -1;
 };
@@ -26,13 +27,14 @@ constexpr int kPrepareFailed = 126;
 // COLORTERM leaks in from the test's own environment. `prepare_child`, if
 // given, runs in the child just before the probe starts; it returns an empty
 // text on success, else the reason it failed.
-ProbeRun RunProbe(const std::vector<std::string>& args, const Environment& env,
-                  std::string (*prepare_child)() = nullptr);
+ProbeRun RunProbe(
+  const std::vector<std::string> & args, const Environment & env,
+  std::string (*prepare_child)() = nullptr);
 
 // The same with the probe's standard streams on a pseudo-terminal whose output
 // processing is off, so the bytes read are the bytes written.
-ProbeRun RunProbeOnTerminal(const std::vector<std::string>& args, const Environment& env);
+ProbeRun RunProbeOnTerminal(const std::vector<std::string> & args, const Environment & env);
 
 // Splits text into lines at "\n"; a text without a final newline keeps its
 // last fragment as a line.
-std::vector<std::string> Lines(const std::string& text);
+std::vector<std::string> Lines(const std::string & text);

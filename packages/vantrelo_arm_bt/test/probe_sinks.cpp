@@ -4,9 +4,10 @@
 #include <spdlog/sinks/ansicolor_sink.h>
 #include <spdlog/sinks/systemd_sink.h>
 
-std::string SinkNames(const spdlog::logger& logger) {
+std::string SinkNames(const spdlog::logger & logger)
+{
   std::string names;
-  for (const spdlog::sink_ptr& sink : logger.sinks()) {
+  for (const spdlog::sink_ptr & sink : logger.sinks()) {
     if (!names.empty()) {
       names += ",";
     }
@@ -21,10 +22,12 @@ std::string SinkNames(const spdlog::logger& logger) {
   return names.empty() ? "none" : names;
 }
 
-bool ConsoleWouldColour(const spdlog::logger& logger) {
+bool ConsoleWouldColour(const spdlog::logger & logger)
+{
   if (logger.sinks().empty()) {
     return false;
   }
-  auto* console = dynamic_cast<spdlog::sinks::ansicolor_stdout_sink_mt*>(logger.sinks().front().get());
+  auto * console =
+    dynamic_cast<spdlog::sinks::ansicolor_stdout_sink_mt *>(logger.sinks().front().get());
   return console != nullptr && console->should_color();
 }

@@ -3,12 +3,12 @@
 // must not meet the log macros.
 #pragma once
 
-#include <string>
-
 #include <spdlog/logger.h>
 
+#include <string>
+
 // "console", "journal" or "other" per sink, comma-separated, or "none".
-std::string SinkNames(const spdlog::logger& logger);
+std::string SinkNames(const spdlog::logger & logger);
 
 // Whether the first sink is the console sink and would colour a marked range.
-bool ConsoleWouldColour(const spdlog::logger& logger);
+bool ConsoleWouldColour(const spdlog::logger & logger);

@@ -1,7 +1,7 @@
 // The log facility's journal sink, read back from a real systemd-journald:
 // message text, priority per level, identifier and call site of every entry.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
-
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -9,31 +9,31 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <regex>
-
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "journald_fixture.hpp"
 #include "probe_process.hpp"
 
-namespace {
+namespace
+{
 
-struct Site {
+struct Site
+{
   int line;
   std::string function;
 };
 
 // The probe reports each call site on standard error as "site <line> <function>".
-std::vector<Site> Sites(const std::string& err) {
+std::vector<Site> Sites(const std::string & err)
+{
   std::vector<Site> sites;
-  for (const std::string& text : Lines(err)) {
+  for (const std::string & text : Lines(err)) {
     std::istringstream fields(text);
     std::string word;
     Site site{};
@@ -44,18 +44,20 @@ std::vector<Site> Sites(const std::string& err) {
   return sites;
 }
 
-class JournalSink : public ::testing::Test {
- protected:
+class JournalSink : public ::testing::Test
+{
+protected:
   static void SetUpTestSuite() { session_ = std::make_unique<JournaldSession>(); }
   static void TearDownTestSuite() { session_.reset(); }
 
-  void SetUp() override {
+  void SetUp() override
+  {
     if (session_->NeedsRoot()) {
       GTEST_SKIP() << "journal tests need a running systemd-journald: " << session_->Problem();
     }
     ASSERT_TRUE(session_->Ready()) << session_->Problem();
-    marker_ = fmt::format("journal-probe-{}-{}", getpid(),
-                          std::chrono::steady_clock::now().time_since_epoch().count());
+    marker_ = fmt::format(
+      "journal-probe-{}-{}", getpid(), std::chrono::steady_clock::now().time_since_epoch().count());
   }
 
   static std::unique_ptr<JournaldSession> session_;
@@ -64,23 +66,27 @@ class JournalSink : public ::testing::Test {
 
 std::unique_ptr<JournaldSession> JournalSink::session_;
 
-struct ExpectedEntry {
+struct ExpectedEntry
+{
   std::string message;
   std::string priority;
   std::string file;
 };
 
-TEST_F(JournalSink, EntriesCarryMessagePriorityAndCallSite) {
-  const ProbeRun run =
-      RunProbe({"journal", marker_}, {{"SPDLOG_STDOUT", "true"}, {"SPDLOG_SYSTEMD", "true"}, {"SPDLOG_LEVEL", "debug"}});
+TEST_F(JournalSink, EntriesCarryMessagePriorityAndCallSite)
+{
+  const ProbeRun run = RunProbe(
+    {"journal", marker_},
+    {{"SPDLOG_STDOUT", "true"}, {"SPDLOG_SYSTEMD", "true"}, {"SPDLOG_LEVEL", "debug"}});
   ASSERT_EQ(run.exit_code, 0) << run.err;
 
   const std::vector<ExpectedEntry> expected = {
-      {fmt::format("  1 [DEBUG] {} debug", marker_), "7", LOGGER_PROBE_SOURCE},
-      {fmt::format("  2 [INFO] {} info", marker_), "6", LOGGER_PROBE_SOURCE},
-      {fmt::format("  3 [WARN] {} warn", marker_), "4", LOGGER_PROBE_SOURCE},
-      {fmt::format("  4 [ERROR] \033[1;31m{} error\033[0m", marker_), "3", LOGGER_PROBE_SOURCE},
-      {fmt::format("  5 [INFO] \033[2;34m{} from header: 42\033[0m", marker_), "6", LOGGER_PROBE_HEADER},
+    {fmt::format("  1 [DEBUG] {} debug", marker_), "7", LOGGER_PROBE_SOURCE},
+    {fmt::format("  2 [INFO] {} info", marker_), "6", LOGGER_PROBE_SOURCE},
+    {fmt::format("  3 [WARN] {} warn", marker_), "4", LOGGER_PROBE_SOURCE},
+    {fmt::format("  4 [ERROR] \033[1;31m{} error\033[0m", marker_), "3", LOGGER_PROBE_SOURCE},
+    {fmt::format("  5 [INFO] \033[2;34m{} from header: 42\033[0m", marker_), "6",
+     LOGGER_PROBE_HEADER},
   };
   const std::vector<Site> sites = Sites(run.err);
   ASSERT_EQ(sites.size(), expected.size()) << run.err;
@@ -90,7 +96,7 @@ TEST_F(JournalSink, EntriesCarryMessagePriorityAndCallSite) {
 
   // No set-up message: every variable was valid. The console has the same texts.
   std::string console;
-  for (const ExpectedEntry& entry : expected) {
+  for (const ExpectedEntry & entry : expected) {
     console += entry.message + "\n";
   }
   EXPECT_EQ(run.out.substr(0, console.size()), console);
@@ -109,25 +115,34 @@ TEST_F(JournalSink, EntriesCarryMessagePriorityAndCallSite) {
   }
 }
 
-TEST_F(JournalSink, JournalAloneGetsOnlyAdmittedLinesNumberedFromOne) {
-  const ProbeRun run =
-      RunProbe({"journal", marker_}, {{"SPDLOG_STDOUT", "false"}, {"SPDLOG_SYSTEMD", "true"}, {"SPDLOG_LEVEL", "warning"}});
+TEST_F(JournalSink, JournalAloneGetsOnlyAdmittedLinesNumberedFromOne)
+{
+  const ProbeRun run = RunProbe(
+    {"journal", marker_},
+    {{"SPDLOG_STDOUT", "false"}, {"SPDLOG_SYSTEMD", "true"}, {"SPDLOG_LEVEL", "warning"}});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "state sinks=journal level=3 logger_level=3 flush_level=6 name=spdlog count=2 registered=0 default=0\n");
+  EXPECT_EQ(
+    run.out,
+    "state sinks=journal level=3 logger_level=3 flush_level=6 name=spdlog count=2 registered=0 "
+    "default=0\n");
 
   const std::vector<JournalEntry> entries = session_->EntriesOf(run.pid, marker_);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(OnlyValue(entries[0], "MESSAGE"), fmt::format("  1 [WARN] {} warn", marker_));
   EXPECT_EQ(OnlyValue(entries[0], "PRIORITY"), "4");
   EXPECT_EQ(OnlyValue(entries[0], "CODE_FUNC"), "UpdateThreadFun");
-  EXPECT_EQ(OnlyValue(entries[1], "MESSAGE"), fmt::format("  2 [ERROR] \033[1;31m{} error\033[0m", marker_));
+  EXPECT_EQ(
+    OnlyValue(entries[1], "MESSAGE"),
+    fmt::format("  2 [ERROR] \033[1;31m{} error\033[0m", marker_));
   EXPECT_EQ(OnlyValue(entries[1], "PRIORITY"), "3");
 }
 
-TEST_F(JournalSink, NothingReachesTheJournalUnlessAsked) {
-  for (const Environment& env : {Environment{{"SPDLOG_STDOUT", "true"}, {"SPDLOG_LEVEL", "debug"}},
-                                 Environment{{"SPDLOG_SYSTEMD", "false"}, {"SPDLOG_LEVEL", "debug"}},
-                                 Environment{{"SPDLOG_SYSTEMD", "TRUE"}, {"SPDLOG_LEVEL", "debug"}}}) {
+TEST_F(JournalSink, NothingReachesTheJournalUnlessAsked)
+{
+  for (const Environment & env :
+       {Environment{{"SPDLOG_STDOUT", "true"}, {"SPDLOG_LEVEL", "debug"}},
+        Environment{{"SPDLOG_SYSTEMD", "false"}, {"SPDLOG_LEVEL", "debug"}},
+        Environment{{"SPDLOG_SYSTEMD", "TRUE"}, {"SPDLOG_LEVEL", "debug"}}}) {
     const ProbeRun run = RunProbe({"journal", marker_}, env);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(session_->EntriesOf(run.pid, marker_).empty()) << run.out;
@@ -136,8 +151,11 @@ TEST_F(JournalSink, NothingReachesTheJournalUnlessAsked) {
 
 // In a mount namespace of its own, gives the child a journal socket file that
 // nothing listens on: what a stopped journald leaves behind.
-std::string StaleJournalSocket() {
-  const auto failed = [](const char* step) { return std::string(step) + ": " + std::strerror(errno); };
+std::string StaleJournalSocket()
+{
+  const auto failed = [](const char * step) {
+    return std::string(step) + ": " + std::strerror(errno);
+  };
   if (unshare(CLONE_NEWNS) != 0) {
     return failed("unshare(CLONE_NEWNS)");
   }
@@ -154,20 +172,22 @@ std::string StaleJournalSocket() {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, "/run/systemd/journal/socket", sizeof address.sun_path - 1);
-  if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
     return failed("binding /run/systemd/journal/socket");
   }
   close(fd);
   return {};
 }
 
-TEST(JournalSinkFailure, IsReportedOnStandardErrorWhileTheConsoleKeepsItsLines) {
+TEST(JournalSinkFailure, IsReportedOnStandardErrorWhileTheConsoleKeepsItsLines)
+{
   if (geteuid() != 0) {
     GTEST_SKIP() << "a private mount namespace for a stale journal socket needs root";
   }
-  const ProbeRun run = RunProbe({"journal", "stale-socket"},
-                                {{"SPDLOG_STDOUT", "true"}, {"SPDLOG_SYSTEMD", "true"}, {"SPDLOG_LEVEL", "debug"}},
-                                StaleJournalSocket);
+  const ProbeRun run = RunProbe(
+    {"journal", "stale-socket"},
+    {{"SPDLOG_STDOUT", "true"}, {"SPDLOG_SYSTEMD", "true"}, {"SPDLOG_LEVEL", "debug"}},
+    StaleJournalSocket);
   if (run.exit_code == kPrepareFailed) {
     GTEST_SKIP() << "cannot isolate a stale journal socket: " << run.err;
   }
@@ -179,10 +199,10 @@ TEST(JournalSinkFailure, IsReportedOnStandardErrorWhileTheConsoleKeepsItsLines) 
 
   // Reports are rate-limited to one a second, and five lines take far less.
   const std::regex report(
-      R"(^\[\*\*\* LOG ERROR #0001 \*\*\*\] \[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[spdlog\] )"
-      R"(\{Failed writing to systemd: .+ \[)" LOGGER_PROBE_SOURCE R"(\(\d+\)\]\}$)");
+    R"(^\[\*\*\* LOG ERROR #0001 \*\*\*\] \[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[spdlog\] )"
+    R"(\{Failed writing to systemd: .+ \[)" LOGGER_PROBE_SOURCE R"(\(\d+\)\]\}$)");
   std::vector<std::string> reports;
-  for (const std::string& line : Lines(run.err)) {
+  for (const std::string & line : Lines(run.err)) {
     if (line.rfind("site ", 0) != 0) {
       reports.push_back(line);
     }

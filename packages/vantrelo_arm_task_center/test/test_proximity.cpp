@@ -15,15 +15,18 @@ using test_support::ChildProcess;
 using test_support::RosPeer;
 using test_support::TaskCenterSetup;
 
-namespace {
+namespace
+{
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-class Proximity : public test_support::NodeProcessTest {
- protected:
+class Proximity : public test_support::NodeProcessTest
+{
+protected:
   // Starts the node and a task that runs until the node shuts down.
-  void StartNodeWithRunningTask() {
+  void StartNodeWithRunningTask()
+  {
     ASSERT_NO_FATAL_FAILURE(StartNode());
     ASSERT_TRUE(peer_.SendGoalAsync(8, 1, 5s));
     ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
@@ -31,8 +34,10 @@ class Proximity : public test_support::NodeProcessTest {
   }
 
   // Publishes the same list for `duration` at 20 Hz on one topic.
-  void Publish(std::size_t topic, const std::vector<std::pair<double, double>>& xy,
-               std::chrono::milliseconds duration) {
+  void Publish(
+    std::size_t topic, const std::vector<std::pair<double, double>> & xy,
+    std::chrono::milliseconds duration)
+  {
     const auto end = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < end) {
       peer_.PublishObjects(topic, xy);
@@ -43,24 +48,30 @@ class Proximity : public test_support::NodeProcessTest {
 
 }  // namespace
 
-struct DistanceCase {
-  const char* name;
+struct DistanceCase
+{
+  const char * name;
   std::vector<std::pair<double, double>> objects;
-  const char* logged_minimum;  // nullptr: no debug line
+  const char * logged_minimum;  // nullptr: no debug line
   bool stops;
 };
 
-class ProximityDistance : public Proximity, public ::testing::WithParamInterface<DistanceCase> {};
+class ProximityDistance : public Proximity, public ::testing::WithParamInterface<DistanceCase>
+{
+};
 
-TEST_P(ProximityDistance, StopsOnlyForAnObjectCloserThanTheThreshold) {
-  const auto& c = GetParam();
+TEST_P(ProximityDistance, StopsOnlyForAnObjectCloserThanTheThreshold)
+{
+  const auto & c = GetParam();
   StartNodeWithRunningTask();
   peer_.ClearRecords();
   Publish(0, c.objects, 600ms);
   std::this_thread::sleep_for(200ms);
 
   if (c.logged_minimum != nullptr) {
-    EXPECT_GE(Count(std::string("[DEBUG] Index: 0 Objects around minimum distance : ") + c.logged_minimum), 1U);
+    EXPECT_GE(
+      Count(std::string("[DEBUG] Index: 0 Objects around minimum distance : ") + c.logged_minimum),
+      1U);
   } else {
     EXPECT_EQ(Count("Objects around minimum distance"), 0U);
   }
@@ -76,17 +87,18 @@ TEST_P(ProximityDistance, StopsOnlyForAnObjectCloserThanTheThreshold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Objects, ProximityDistance,
-    ::testing::Values(
-        DistanceCase{"AtTheThreshold", {{1.2, 0.0}}, "1.2", false},
-        DistanceCase{"InsideTheThreshold", {{0.6, 0.8}}, "1", true},
-        DistanceCase{"NearestOfSeveral", {{3.0, 4.0}, {0.3, 0.4}, {2.0, 0.0}}, "0.5", true},
-        DistanceCase{"NotANumberOrInfinite", {{kNaN, 0.0}, {kInf, 1.0}, {0.0, -kInf}},
-                     "3.4028235e+38", false},
-        DistanceCase{"EmptyList", {}, nullptr, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+  Objects, ProximityDistance,
+  ::testing::Values(
+    DistanceCase{"AtTheThreshold", {{1.2, 0.0}}, "1.2", false},
+    DistanceCase{"InsideTheThreshold", {{0.6, 0.8}}, "1", true},
+    DistanceCase{"NearestOfSeveral", {{3.0, 4.0}, {0.3, 0.4}, {2.0, 0.0}}, "0.5", true},
+    DistanceCase{
+      "NotANumberOrInfinite", {{kNaN, 0.0}, {kInf, 1.0}, {0.0, -kInf}}, "3.4028235e+38", false},
+    DistanceCase{"EmptyList", {}, nullptr, false}),
+  [](const auto & info) { return std::string(info.param.name); });
 
-TEST_F(Proximity, AnyTopicSufficesAndEachKeepsItsOwnFlag) {
+TEST_F(Proximity, AnyTopicSufficesAndEachKeepsItsOwnFlag)
+{
   StartNodeWithRunningTask();
   peer_.ClearRecords();
   peer_.PublishObjects(0, {});
@@ -103,7 +115,8 @@ TEST_F(Proximity, AnyTopicSufficesAndEachKeepsItsOwnFlag) {
   EXPECT_TRUE(peer_.StopMessages().empty());
 }
 
-TEST_F(Proximity, ExceptionReportsAtOnceThenEveryThreeSeconds) {
+TEST_F(Proximity, ExceptionReportsAtOnceThenEveryThreeSeconds)
+{
   StartNodeWithRunningTask();
   peer_.ClearRecords();
   const auto start = std::chrono::steady_clock::now();
@@ -115,7 +128,7 @@ TEST_F(Proximity, ExceptionReportsAtOnceThenEveryThreeSeconds) {
   EXPECT_GE(stops.size(), 50U);
   EXPECT_LE(stops.size(), 75U);
   ASSERT_EQ(reports.size(), 3U) << "one at once, then about 3 s and 6 s in";
-  for (const auto& report : reports) {
+  for (const auto & report : reports) {
     EXPECT_EQ(report.text, "102501003");
   }
   EXPECT_LT(reports[0].at - start, 500ms);
@@ -132,12 +145,13 @@ TEST_F(Proximity, ExceptionReportsAtOnceThenEveryThreeSeconds) {
   Publish(0, {{0.5, 0.0}}, 1000ms);
   EXPECT_FALSE(peer_.StopMessages().empty());
   EXPECT_LT(peer_.StopMessages().front().at - restart, 400ms);
-  for (const auto& report : peer_.ExceptionReports()) {
+  for (const auto & report : peer_.ExceptionReports()) {
     EXPECT_GE(report.at - reports.back().at, 2900ms);
   }
 }
 
-TEST_F(Proximity, FirstReportShortcutComesOncePerNodeLife) {
+TEST_F(Proximity, FirstReportShortcutComesOncePerNodeLife)
+{
   StartNode();
   ASSERT_TRUE(peer_.SendGoalAsync(6, 1, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
@@ -158,7 +172,8 @@ TEST_F(Proximity, FirstReportShortcutComesOncePerNodeLife) {
   EXPECT_TRUE(peer_.ExceptionReports().empty());
 }
 
-TEST_F(Proximity, MessagesOutsideATaskClearTheFlagAndLogNothing) {
+TEST_F(Proximity, MessagesOutsideATaskClearTheFlagAndLogNothing)
+{
   StartNode();
   Publish(0, {{0.1, 0.1}}, 600ms);
   EXPECT_EQ(Count("Objects around minimum distance"), 0U);
@@ -166,7 +181,8 @@ TEST_F(Proximity, MessagesOutsideATaskClearTheFlagAndLogNothing) {
   EXPECT_TRUE(peer_.ExceptionReports().empty());
 }
 
-TEST(ProximityNames, DefaultNamesStayAbsoluteAndATopicListedTwiceGetsTwoFlags) {
+TEST(ProximityNames, DefaultNamesStayAbsoluteAndATopicListedTwiceGetsTwoFlags)
+{
   TaskCenterSetup setup;
   setup.params().erase("arm_task_center_action");
   setup.params().erase("arm_stop_topic");
@@ -178,8 +194,8 @@ TEST(ProximityNames, DefaultNamesStayAbsoluteAndATopicListedTwiceGetsTwoFlags) {
   RosPeer peer(names);
 
   // The namespace moves the relative detector topic, not the absolute defaults.
-  ChildProcess node(NODE_EXECUTABLE, setup.NodeArguments({"-r", "__ns:=/robot2"}),
-                    setup.Environment());
+  ChildProcess node(
+    NODE_EXECUTABLE, setup.NodeArguments({"-r", "__ns:=/robot2"}), setup.Environment());
   ASSERT_TRUE(node.WaitForLineContaining("load BehaviorTree success!", 15s)) << node.Stderr();
   ASSERT_TRUE(peer.WaitForActionServer(15s));
   ASSERT_TRUE(peer.SendGoalAsync(8, 1, 5s));
@@ -187,8 +203,10 @@ TEST(ProximityNames, DefaultNamesStayAbsoluteAndATopicListedTwiceGetsTwoFlags) {
   std::this_thread::sleep_for(200ms);
 
   peer.PublishObjects(0, {{0.3, 0.0}});
-  EXPECT_TRUE(node.WaitForLineContaining("[DEBUG] Index: 0 Objects around minimum distance : 0.3", 3s));
-  EXPECT_TRUE(node.WaitForLineContaining("[DEBUG] Index: 1 Objects around minimum distance : 0.3", 3s));
+  EXPECT_TRUE(
+    node.WaitForLineContaining("[DEBUG] Index: 0 Objects around minimum distance : 0.3", 3s));
+  EXPECT_TRUE(
+    node.WaitForLineContaining("[DEBUG] Index: 1 Objects around minimum distance : 0.3", 3s));
   std::this_thread::sleep_for(400ms);
   EXPECT_GE(peer.StopMessages().size(), 2U);
 

@@ -16,21 +16,26 @@ using namespace std::chrono_literals;
 using test_support::ChildProcess;
 using test_support::TaskCenterSetup;
 
-namespace {
+namespace
+{
 
-std::unique_ptr<ChildProcess> StartNode(const TaskCenterSetup& setup,
-                                        const std::vector<std::string>& extra_args = {}) {
-  return std::make_unique<ChildProcess>(NODE_EXECUTABLE, setup.NodeArguments(extra_args),
-                                        setup.Environment());
+std::unique_ptr<ChildProcess> StartNode(
+  const TaskCenterSetup & setup, const std::vector<std::string> & extra_args = {})
+{
+  return std::make_unique<ChildProcess>(
+    NODE_EXECUTABLE, setup.NodeArguments(extra_args), setup.Environment());
 }
 
-std::string Colour(const std::string& text) { return "\033[1;36m" + text + "\033[0m"; }
+std::string Colour(const std::string & text) { return "\033[1;36m" + text + "\033[0m"; }
 
 }  // namespace
 
-class SignalEndsNode : public ::testing::TestWithParam<int> {};
+class SignalEndsNode : public ::testing::TestWithParam<int>
+{
+};
 
-TEST_P(SignalEndsNode, ExitsWithStatusZero) {
+TEST_P(SignalEndsNode, ExitsWithStatusZero)
+{
   TaskCenterSetup setup;
   auto node = StartNode(setup);
   ASSERT_TRUE(node->WaitForLineContaining("observe_joints_:", 10s)) << node->Stderr();
@@ -40,23 +45,27 @@ TEST_P(SignalEndsNode, ExitsWithStatusZero) {
   const auto took = std::chrono::steady_clock::now() - signalled;
   ASSERT_TRUE(status.has_value()) << "still running 5 s after the signal";
   EXPECT_EQ(*status, 0) << node->Stderr();
-  RecordProperty("exit_ms",
-                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  RecordProperty(
+    "exit_ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, SignalEndsNode, ::testing::Values(SIGINT, SIGTERM));
 
-struct StartupFailureCase {
-  const char* name;
-  const char* parameter;
+struct StartupFailureCase
+{
+  const char * name;
+  const char * parameter;
   std::optional<std::string> value;  // nullopt: left out
-  const char* expected_error;
+  const char * expected_error;
 };
 
-class StartupFailure : public ::testing::TestWithParam<StartupFailureCase> {};
+class StartupFailure : public ::testing::TestWithParam<StartupFailureCase>
+{
+};
 
-TEST_P(StartupFailure, EndsWithStatusOneAndTheErrorText) {
-  const auto& c = GetParam();
+TEST_P(StartupFailure, EndsWithStatusOneAndTheErrorText)
+{
+  const auto & c = GetParam();
   TaskCenterSetup setup;
   if (c.value) {
     setup.params()[c.parameter] = *c.value;
@@ -74,32 +83,39 @@ TEST_P(StartupFailure, EndsWithStatusOneAndTheErrorText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Parameters, StartupFailure,
-    ::testing::Values(
-        StartupFailureCase{"TopicsMissing", "objects_detect_topics", std::nullopt,
-                           "objects_detect_topics"},
-        StartupFailureCase{"TopicsAsSingleString", "objects_detect_topics", "/objects",
-                           "expected [string_array] got [string]"},
-        StartupFailureCase{"ThresholdAsInteger", "env_stop_threshold", "1",
-                           "parameter 'env_stop_threshold' has invalid type"},
-        StartupFailureCase{"ActionNameAsNumber", "arm_task_center_action", "5",
-                           "parameter 'arm_task_center_action' has invalid type"},
-        StartupFailureCase{"InvalidStopTopic", "arm_stop_topic", "'bad topic'", "Invalid topic name"},
-        StartupFailureCase{"ExceptionTopicMissingAtInit", "exception_handle_topic", std::nullopt,
-                           "exception_handle_topic"},
-        StartupFailureCase{"CameraFrameMissingAtInit", "arm_camera_frame_id", std::nullopt,
-                           "arm_camera_frame_id"},
-        StartupFailureCase{"PluginsMissingAtInit", "plugin_lib_names", std::nullopt,
-                           "plugin_lib_names"},
-        StartupFailureCase{"ErrorNumbersAsStrings", "exception_handle_errornum", "[a, b]",
-                           "expected [integer_array] got [string_array]"},
-        StartupFailureCase{"UnloadablePlugin", "plugin_lib_names", "[/nonexistent/libnothing.so]",
-                           "/nonexistent/libnothing.so"},
-        StartupFailureCase{"NegativeExceptionTimeout", "exception_handle_timeout", "-1.0",
-                           "exception_handle_timeout"}),
-    [](const auto& info) { return std::string(info.param.name); });
+  Parameters, StartupFailure,
+  ::testing::Values(
+    StartupFailureCase{
+      "TopicsMissing", "objects_detect_topics", std::nullopt, "objects_detect_topics"},
+    StartupFailureCase{
+      "TopicsAsSingleString", "objects_detect_topics", "/objects",
+      "expected [string_array] got [string]"},
+    StartupFailureCase{
+      "ThresholdAsInteger", "env_stop_threshold", "1",
+      "parameter 'env_stop_threshold' has invalid type"},
+    StartupFailureCase{
+      "ActionNameAsNumber", "arm_task_center_action", "5",
+      "parameter 'arm_task_center_action' has invalid type"},
+    StartupFailureCase{"InvalidStopTopic", "arm_stop_topic", "'bad topic'", "Invalid topic name"},
+    StartupFailureCase{
+      "ExceptionTopicMissingAtInit", "exception_handle_topic", std::nullopt,
+      "exception_handle_topic"},
+    StartupFailureCase{
+      "CameraFrameMissingAtInit", "arm_camera_frame_id", std::nullopt, "arm_camera_frame_id"},
+    StartupFailureCase{
+      "PluginsMissingAtInit", "plugin_lib_names", std::nullopt, "plugin_lib_names"},
+    StartupFailureCase{
+      "ErrorNumbersAsStrings", "exception_handle_errornum", "[a, b]",
+      "expected [integer_array] got [string_array]"},
+    StartupFailureCase{
+      "UnloadablePlugin", "plugin_lib_names", "[/nonexistent/libnothing.so]",
+      "/nonexistent/libnothing.so"},
+    StartupFailureCase{
+      "NegativeExceptionTimeout", "exception_handle_timeout", "-1.0", "exception_handle_timeout"}),
+  [](const auto & info) { return std::string(info.param.name); });
 
-TEST(TreeLoading, AbsentTreeFileLogsOneErrorAndTheNodeStillServes) {
+TEST(TreeLoading, AbsentTreeFileLogsOneErrorAndTheNodeStillServes)
+{
   TaskCenterSetup setup;
   setup.params()["arm_behavior_tree"] = "missing.xml";
   auto node = StartNode(setup);
@@ -114,7 +130,8 @@ TEST(TreeLoading, AbsentTreeFileLogsOneErrorAndTheNodeStillServes) {
   EXPECT_TRUE(node->LinesContaining("release_joints_").empty());
 }
 
-TEST(TreeLoading, UnbuildableTreeIsRetriedEvery100msUntilShutdown) {
+TEST(TreeLoading, UnbuildableTreeIsRetriedEvery100msUntilShutdown)
+{
   TaskCenterSetup setup;
   setup.WriteTree("broken.xml", R"(<root BTCPP_format="4"><BehaviorTree ID="Main">
       <NoSuchNodeType/></BehaviorTree></root>)");
@@ -131,12 +148,14 @@ TEST(TreeLoading, UnbuildableTreeIsRetriedEvery100msUntilShutdown) {
   EXPECT_LE(warnings.size(), 16U);
   EXPECT_NE(warnings.front().find("NoSuchNodeType"), std::string::npos) << warnings.front();
   const auto first = node->StdoutLines().front();
-  EXPECT_TRUE(std::regex_search(first, std::regex(R"(^  1 \[INFO\] bt_xml_file: .*/behavior_trees/broken\.xml$)")))
-      << first;
+  EXPECT_TRUE(std::regex_search(
+    first, std::regex(R"(^  1 \[INFO\] bt_xml_file: .*/behavior_trees/broken\.xml$)")))
+    << first;
   EXPECT_TRUE(node->LinesContaining("load BehaviorTree success!").empty());
 }
 
-TEST(TreeLoading, AbsolutePathIsStillAppendedBelowTheTreeDirectory) {
+TEST(TreeLoading, AbsolutePathIsStillAppendedBelowTheTreeDirectory)
+{
   TaskCenterSetup setup;
   setup.params()["arm_behavior_tree"] = "/test_tree.xml";
   auto node = StartNode(setup);
@@ -148,18 +167,22 @@ TEST(TreeLoading, AbsolutePathIsStillAppendedBelowTheTreeDirectory) {
   EXPECT_NE(lines[0].find("/behavior_trees//test_tree.xml"), std::string::npos) << lines[0];
 }
 
-struct ArmConfigCase {
-  const char* name;
-  const char* yaml;
-  const char* release_line;  // nullptr: no joint-list line at all
-  const char* observe_line;
-  const char* error;         // nullptr: start-up succeeds
+struct ArmConfigCase
+{
+  const char * name;
+  const char * yaml;
+  const char * release_line;  // nullptr: no joint-list line at all
+  const char * observe_line;
+  const char * error;  // nullptr: start-up succeeds
 };
 
-class ArmConfiguration : public ::testing::TestWithParam<ArmConfigCase> {};
+class ArmConfiguration : public ::testing::TestWithParam<ArmConfigCase>
+{
+};
 
-TEST_P(ArmConfiguration, LogsTheJointListsOrEndsStartUp) {
-  const auto& c = GetParam();
+TEST_P(ArmConfiguration, LogsTheJointListsOrEndsStartUp)
+{
+  const auto & c = GetParam();
   TaskCenterSetup setup;
   setup.WriteArmConfig("case.yaml", c.yaml);
   setup.params()["arm_config_path"] = "case.yaml";
@@ -189,29 +212,34 @@ TEST_P(ArmConfiguration, LogsTheJointListsOrEndsStartUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, ArmConfiguration,
-    ::testing::Values(
-        ArmConfigCase{"ThreeJoints", "release_joints: [0.0, -1.5708, 1.2]\n",
-                      "release_joints_: [0 -1.5708 1.2 ]", "observe_joints_: []", nullptr},
-        ArmConfigCase{"StreamNotation",
-                      "release_joints: [0, 1.5708, 3.14159265, 0.00001, 1234567.0, -0.0, .inf, -.inf, .nan]\n"
-                      "observe_joints: [0.785398163397]\n",
-                      "release_joints_: [0 1.5708 3.14159 1e-05 1.23457e+06 -0 inf -inf nan ]",
-                      "observe_joints_: [0.785398 ]", nullptr},
-        ArmConfigCase{"EmptyFile", "", "release_joints_: []", "observe_joints_: []", nullptr},
-        ArmConfigCase{"ObserveMissing", "release_joints: [1]\n", "release_joints_: [1 ]",
-                      "observe_joints_: []", nullptr},
-        ArmConfigCase{"ScalarInsteadOfList", "release_joints: 0.5\nobserve_joints: [2]\n",
-                      "release_joints_: []", "observe_joints_: [2 ]", nullptr},
-        ArmConfigCase{"WordInList", "release_joints: [0.1, abc]\nobserve_joints: [2]\n", nullptr,
-                      nullptr, "bad conversion"},
-        ArmConfigCase{"RootIsScalar", "just a word\n", nullptr, nullptr,
-                      "operator[] call on a scalar"},
-        ArmConfigCase{"MappingInsteadOfList", "release_joints: {a: 1}\n", nullptr, nullptr,
-                      "invalid node"}),
-    [](const auto& info) { return std::string(info.param.name); });
+  Files, ArmConfiguration,
+  ::testing::Values(
+    ArmConfigCase{
+      "ThreeJoints", "release_joints: [0.0, -1.5708, 1.2]\n", "release_joints_: [0 -1.5708 1.2 ]",
+      "observe_joints_: []", nullptr},
+    ArmConfigCase{
+      "StreamNotation",
+      "release_joints: [0, 1.5708, 3.14159265, 0.00001, 1234567.0, -0.0, .inf, -.inf, .nan]\n"
+      "observe_joints: [0.785398163397]\n",
+      "release_joints_: [0 1.5708 3.14159 1e-05 1.23457e+06 -0 inf -inf nan ]",
+      "observe_joints_: [0.785398 ]", nullptr},
+    ArmConfigCase{"EmptyFile", "", "release_joints_: []", "observe_joints_: []", nullptr},
+    ArmConfigCase{
+      "ObserveMissing", "release_joints: [1]\n", "release_joints_: [1 ]", "observe_joints_: []",
+      nullptr},
+    ArmConfigCase{
+      "ScalarInsteadOfList", "release_joints: 0.5\nobserve_joints: [2]\n", "release_joints_: []",
+      "observe_joints_: [2 ]", nullptr},
+    ArmConfigCase{
+      "WordInList", "release_joints: [0.1, abc]\nobserve_joints: [2]\n", nullptr, nullptr,
+      "bad conversion"},
+    ArmConfigCase{"RootIsScalar", "just a word\n", nullptr, nullptr, "operator[] call on a scalar"},
+    ArmConfigCase{
+      "MappingInsteadOfList", "release_joints: {a: 1}\n", nullptr, nullptr, "invalid node"}),
+  [](const auto & info) { return std::string(info.param.name); });
 
-TEST(ArmConfigurationFile, UnsetPathReadsTheConfigDirectoryAndFails) {
+TEST(ArmConfigurationFile, UnsetPathReadsTheConfigDirectoryAndFails)
+{
   TaskCenterSetup setup;
   setup.params().erase("arm_config_path");
   auto node = StartNode(setup);
@@ -219,7 +247,8 @@ TEST(ArmConfigurationFile, UnsetPathReadsTheConfigDirectoryAndFails) {
   EXPECT_NE(node->Stderr().find("Is a directory"), std::string::npos) << node->Stderr();
 }
 
-TEST(StartupBlackboard, HoldsTheNodeTheForwardedParametersAndTheTopicList) {
+TEST(StartupBlackboard, HoldsTheNodeTheForwardedParametersAndTheTopicList)
+{
   TaskCenterSetup setup;
   auto node = StartNode(setup);
   const auto line = node->WaitForLineContaining("TaskModeScript blackboard: ", 10s);
@@ -237,27 +266,27 @@ TEST(StartupBlackboard, HoldsTheNodeTheForwardedParametersAndTheTopicList) {
     }
   }
   const std::set<std::string> expected{
-      "arm_camera_frame_id=arm_camera_link",
-      "arm_ctrl_io_topic=/arm/ctrl_io",
-      "arm_grab_service=/arm/grab",
-      "arm_gripper_ctrl_topic=/arm/gripper",
-      "arm_jointstate_topic=/arm/joint_states",
-      "arm_movejoints_service=/arm/movejoints",
-      "arm_perception_service=/perception/arm",
-      "arm_place_aim_pose_service=/arm/place_aim_pose",
-      "arm_place_return_service=/arm/place_return",
-      "arm_place_service=/arm/place",
-      "arm_recover_topic=/arm/recover",
-      "arm_release_service=/arm/release",
-      "arm_transition_pose_service=/arm/transition_pose",
-      "arm_voice_broadcast_topic=/voice/broadcast",
-      "aruco_config_path=/opt/arm/aruco.yaml",
-      "clean_toilet_service=/arm/clean_toilet",
-      "exception_handle_topic=/test/exception_report",
-      "fix_trajectory_path=/opt/arm/trajectories",
-      "grab_trash_pose_service=/perception/grab_pose",
-      "objects_detect_topics",
-      "vantrelo_arm_bt_shared_node",
+    "arm_camera_frame_id=arm_camera_link",
+    "arm_ctrl_io_topic=/arm/ctrl_io",
+    "arm_grab_service=/arm/grab",
+    "arm_gripper_ctrl_topic=/arm/gripper",
+    "arm_jointstate_topic=/arm/joint_states",
+    "arm_movejoints_service=/arm/movejoints",
+    "arm_perception_service=/perception/arm",
+    "arm_place_aim_pose_service=/arm/place_aim_pose",
+    "arm_place_return_service=/arm/place_return",
+    "arm_place_service=/arm/place",
+    "arm_recover_topic=/arm/recover",
+    "arm_release_service=/arm/release",
+    "arm_transition_pose_service=/arm/transition_pose",
+    "arm_voice_broadcast_topic=/voice/broadcast",
+    "aruco_config_path=/opt/arm/aruco.yaml",
+    "clean_toilet_service=/arm/clean_toilet",
+    "exception_handle_topic=/test/exception_report",
+    "fix_trajectory_path=/opt/arm/trajectories",
+    "grab_trash_pose_service=/perception/grab_pose",
+    "objects_detect_topics",
+    "vantrelo_arm_bt_shared_node",
   };
   EXPECT_EQ(entries, expected);
 }

@@ -14,7 +14,8 @@
 using namespace std::chrono_literals;
 using test_support::GoalOutcome;
 
-namespace {
+namespace
+{
 
 constexpr int32_t kSeededStatusCode = 102500000;
 
@@ -22,18 +23,22 @@ using TaskRun = test_support::NodeProcessTest;
 
 }  // namespace
 
-struct OutcomeCase {
-  const char* name;
+struct OutcomeCase
+{
+  const char * name;
   int32_t task_mode;
   bool success;
   int32_t status_code;
   bool exception_request;
 };
 
-class TaskOutcome : public TaskRun, public ::testing::WithParamInterface<OutcomeCase> {};
+class TaskOutcome : public TaskRun, public ::testing::WithParamInterface<OutcomeCase>
+{
+};
 
-TEST_P(TaskOutcome, ResultCarriesTreeOutcomeAndStatusCode) {
-  const auto& c = GetParam();
+TEST_P(TaskOutcome, ResultCarriesTreeOutcomeAndStatusCode)
+{
+  const auto & c = GetParam();
   peer_.ServeExceptionHandling(true, 0ms);
   StartNode();
 
@@ -45,14 +50,17 @@ TEST_P(TaskOutcome, ResultCarriesTreeOutcomeAndStatusCode) {
   EXPECT_TRUE(outcome.message.empty());
 
   WaitForRunEnd(1);
-  EXPECT_EQ(Count(c.success ? "[INFO] \033[1;32mArm task succeed to compelte.\033[0m"
-                            : "[ERROR] \033[1;31mArm task failed to compelte.\033[0m"),
-            1U);
+  EXPECT_EQ(
+    Count(
+      c.success ? "[INFO] \033[1;32mArm task succeed to compelte.\033[0m"
+                : "[ERROR] \033[1;31mArm task failed to compelte.\033[0m"),
+    1U);
   EXPECT_EQ(Count("[INFO] status_code: " + std::to_string(c.status_code)), 1U);
   const auto cost = node_->LinesContaining("Arm task excute cost");
   ASSERT_EQ(cost.size(), 1U);
-  EXPECT_TRUE(std::regex_search(cost[0], std::regex(R"(\[INFO\] \x1b\[1;35mArm task excute cost \d+\.0000 ms\x1b\[0m$)")))
-      << cost[0];
+  EXPECT_TRUE(std::regex_search(
+    cost[0], std::regex(R"(\[INFO\] \x1b\[1;35mArm task excute cost \d+\.0000 ms\x1b\[0m$)")))
+    << cost[0];
 
   if (c.exception_request) {
     EXPECT_EQ(peer_.ExceptionRequests(), std::vector<int32_t>{c.status_code});
@@ -66,16 +74,17 @@ TEST_P(TaskOutcome, ResultCarriesTreeOutcomeAndStatusCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Outcomes, TaskOutcome,
-    ::testing::Values(
-        // 555 and 102500000 are the listed error numbers of the test set-up.
-        OutcomeCase{"SuccessCodeNeverWritten", 1, true, kSeededStatusCode, true},
-        OutcomeCase{"FailureWithUnlistedCode", 2, false, 777, false},
-        OutcomeCase{"SuccessWithListedCode", 3, true, 555, true},
-        OutcomeCase{"FailureCodeNeverWritten", 4, false, kSeededStatusCode, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+  Outcomes, TaskOutcome,
+  ::testing::Values(
+    // 555 and 102500000 are the listed error numbers of the test set-up.
+    OutcomeCase{"SuccessCodeNeverWritten", 1, true, kSeededStatusCode, true},
+    OutcomeCase{"FailureWithUnlistedCode", 2, false, 777, false},
+    OutcomeCase{"SuccessWithListedCode", 3, true, 555, true},
+    OutcomeCase{"FailureCodeNeverWritten", 4, false, kSeededStatusCode, true}),
+  [](const auto & info) { return std::string(info.param.name); });
 
-TEST_F(TaskRun, RejectsGoalWhileTaskRunsAndKeepsTheRunningTarget) {
+TEST_F(TaskRun, RejectsGoalWhileTaskRunsAndKeepsTheRunningTarget)
+{
   StartNode();
   ASSERT_TRUE(peer_.SendGoalAsync(6, 10, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
@@ -105,7 +114,8 @@ TEST_F(TaskRun, RejectsGoalWhileTaskRunsAndKeepsTheRunningTarget) {
   EXPECT_EQ(Count("[INFO] TaskModeScript finished with aim class_id 30"), 1U);
 }
 
-TEST_F(TaskRun, CancelIsAcceptedAndTheRunStillSucceeds) {
+TEST_F(TaskRun, CancelIsAcceptedAndTheRunStillSucceeds)
+{
   StartNode();
   ASSERT_TRUE(peer_.SendGoalAsync(6, 1, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
@@ -118,7 +128,8 @@ TEST_F(TaskRun, CancelIsAcceptedAndTheRunStillSucceeds) {
   EXPECT_EQ(Count("Received cancel request"), 1U);
 }
 
-TEST_F(TaskRun, RunErrorIsReportedAndReleasesTheNode) {
+TEST_F(TaskRun, RunErrorIsReportedAndReleasesTheNode)
+{
   StartNode();
   const GoalOutcome failed = peer_.SendGoal(5, 1, 10s);
   ASSERT_TRUE(failed.accepted);
@@ -137,18 +148,22 @@ TEST_F(TaskRun, RunErrorIsReportedAndReleasesTheNode) {
   EXPECT_EQ(next.status_code, 777);
 }
 
-struct ExceptionServiceCase {
-  const char* name;
+struct ExceptionServiceCase
+{
+  const char * name;
   bool ret;
   std::chrono::milliseconds delay;
   std::size_t min_warnings;
   std::size_t max_warnings;
 };
 
-class ExceptionService : public TaskRun, public ::testing::WithParamInterface<ExceptionServiceCase> {};
+class ExceptionService : public TaskRun, public ::testing::WithParamInterface<ExceptionServiceCase>
+{
+};
 
-TEST_P(ExceptionService, RunWaitsForTheAnswerWhateverItSays) {
-  const auto& c = GetParam();
+TEST_P(ExceptionService, RunWaitsForTheAnswerWhateverItSays)
+{
+  const auto & c = GetParam();
   peer_.ServeExceptionHandling(c.ret, c.delay);
   StartNode();
   const GoalOutcome outcome = peer_.SendGoal(3, 1, 20s);
@@ -162,18 +177,20 @@ TEST_P(ExceptionService, RunWaitsForTheAnswerWhateverItSays) {
   EXPECT_GE(warnings, c.min_warnings);
   EXPECT_LE(warnings, c.max_warnings);
   EXPECT_EQ(Count(std::string("exception handle response ret: ") + (c.ret ? "true" : "false")), 1U);
-  EXPECT_EQ(Count(c.ret ? "[INFO] ExceptionHandleSrv succeed." : "[ERROR] ExceptionHandleSrv failed."),
-            1U);
+  EXPECT_EQ(
+    Count(c.ret ? "[INFO] ExceptionHandleSrv succeed." : "[ERROR] ExceptionHandleSrv failed."), 1U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, ExceptionService,
-    ::testing::Values(ExceptionServiceCase{"AnswersTrue", true, 0ms, 1, 1},
-                      ExceptionServiceCase{"AnswersFalse", false, 0ms, 1, 1},
-                      ExceptionServiceCase{"SlowService", true, 2500ms, 3, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+  Answers, ExceptionService,
+  ::testing::Values(
+    ExceptionServiceCase{"AnswersTrue", true, 0ms, 1, 1},
+    ExceptionServiceCase{"AnswersFalse", false, 0ms, 1, 1},
+    ExceptionServiceCase{"SlowService", true, 2500ms, 3, 4}),
+  [](const auto & info) { return std::string(info.param.name); });
 
-TEST_F(TaskRun, AbsentServiceWithTimeoutEndsTheWaitWithAnError) {
+TEST_F(TaskRun, AbsentServiceWithTimeoutEndsTheWaitWithAnError)
+{
   setup_.params()["exception_handle_timeout"] = "1.5";
   StartNode();
   const GoalOutcome outcome = peer_.SendGoal(3, 1, 10s);
@@ -187,7 +204,8 @@ TEST_F(TaskRun, AbsentServiceWithTimeoutEndsTheWaitWithAnError) {
   EXPECT_TRUE(peer_.SendGoal(2, 1, 10s).result_received);
 }
 
-TEST_F(TaskRun, AbsentServiceWithoutTimeoutKeepsWaitingUntilShutdown) {
+TEST_F(TaskRun, AbsentServiceWithoutTimeoutKeepsWaitingUntilShutdown)
+{
   StartNode();
   ASSERT_TRUE(peer_.SendGoalAsync(3, 1, 5s));
   std::this_thread::sleep_for(2500ms);
@@ -204,12 +222,14 @@ TEST_F(TaskRun, AbsentServiceWithoutTimeoutKeepsWaitingUntilShutdown) {
   node_.reset();
 }
 
-TEST_F(TaskRun, HeartbeatFollowsTheTask) {
+TEST_F(TaskRun, HeartbeatFollowsTheTask)
+{
   StartNode();
   std::this_thread::sleep_for(1200ms);
   auto idle = peer_.StatusMessages();
   ASSERT_GE(idle.size(), 2U);
-  EXPECT_TRUE(std::all_of(idle.begin(), idle.end(), [](const auto& m) { return m.text == "false"; }));
+  EXPECT_TRUE(
+    std::all_of(idle.begin(), idle.end(), [](const auto & m) { return m.text == "false"; }));
 
   ASSERT_TRUE(peer_.SendGoalAsync(6, 1, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
@@ -218,7 +238,8 @@ TEST_F(TaskRun, HeartbeatFollowsTheTask) {
   std::this_thread::sleep_for(1000ms);
   const auto running = peer_.StatusMessages();
   ASSERT_GE(running.size(), 1U);
-  EXPECT_TRUE(std::all_of(running.begin(), running.end(), [](const auto& m) { return m.text == "true"; }));
+  EXPECT_TRUE(
+    std::all_of(running.begin(), running.end(), [](const auto & m) { return m.text == "true"; }));
 
   ASSERT_TRUE(peer_.WaitForAsyncResult(10s));
   std::this_thread::sleep_for(100ms);
@@ -229,7 +250,8 @@ TEST_F(TaskRun, HeartbeatFollowsTheTask) {
   EXPECT_EQ(after.front().text, "false");
 }
 
-TEST_F(TaskRun, ShutdownDuringARunHaltsTheTreeAndExits) {
+TEST_F(TaskRun, ShutdownDuringARunHaltsTheTreeAndExits)
+{
   StartNode();
   ASSERT_TRUE(peer_.SendGoalAsync(8, 1, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));

@@ -5,29 +5,30 @@
 
 #include <cstdlib>
 #include <memory>
+#include <rclcpp/rclcpp.hpp>
 #include <string>
 #include <vector>
-
-#include <rclcpp/rclcpp.hpp>
 
 #include "support/task_center_setup.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 
-TEST(Teardown, NodeIsDestroyedAfterShutdownWhenItsOwnerLetsGo) {
+TEST(Teardown, NodeIsDestroyedAfterShutdownWhenItsOwnerLetsGo)
+{
   test_support::TaskCenterSetup setup;
-  for (const auto& [name, value] : setup.Environment()) {
+  for (const auto & [name, value] : setup.Environment()) {
     setenv(name.c_str(), value.c_str(), 1);
   }
   std::vector<std::string> args{"test_teardown"};
-  for (const auto& arg : setup.NodeArguments()) {
+  for (const auto & arg : setup.NodeArguments()) {
     args.push_back(arg);
   }
-  std::vector<const char*> argv;
-  for (const auto& arg : args) {
+  std::vector<const char *> argv;
+  for (const auto & arg : args) {
     argv.push_back(arg.c_str());
   }
-  rclcpp::init(static_cast<int>(argv.size()), argv.data(), rclcpp::InitOptions(),
-               rclcpp::SignalHandlerOptions::None);
+  rclcpp::init(
+    static_cast<int>(argv.size()), argv.data(), rclcpp::InitOptions(),
+    rclcpp::SignalHandlerOptions::None);
 
   auto node = std::make_shared<vantrelo_arm::ArmTaskCenter>();
   node->init();

@@ -7,7 +7,6 @@
 
 #include "CLI/CLI.hpp"
 #include "rclcpp/rclcpp.hpp"
-
 #include "vantrelo_arm_tools/console_output.hpp"
 #include "vantrelo_arm_tools/echo_command.hpp"
 #include "vantrelo_arm_tools/exception_service_command.hpp"
@@ -103,7 +102,4 @@ int run_armctl(int argc, char ** argv)
 
 }  // namespace
 
-int main(int argc, char ** argv)
-{
-  return run_armctl(argc, argv);
-}
+int main(int argc, char ** argv) { return run_armctl(argc, argv); }

@@ -43,20 +43,14 @@ std::string time_of_day(std::chrono::system_clock::time_point when)
   return out.str();
 }
 
-void print_line(const std::string & text)
-{
-  write_locked(stdout, text);
-}
+void print_line(const std::string & text) { write_locked(stdout, text); }
 
 void print_stamped_line(const std::string & text)
 {
   print_line("[" + time_of_day(std::chrono::system_clock::now()) + "] " + text);
 }
 
-void print_diagnostic(const std::string & text)
-{
-  write_locked(stderr, "armctl: " + text);
-}
+void print_diagnostic(const std::string & text) { write_locked(stderr, "armctl: " + text); }
 
 std::string seconds_text(double seconds)
 {

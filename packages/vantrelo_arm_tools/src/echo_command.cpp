@@ -6,13 +6,12 @@
 #include "rclcpp/rclcpp.hpp"
 #include "std_msgs/msg/bool.hpp"
 #include "std_msgs/msg/string.hpp"
-#include "vantrelo_protocol/msg/exception_handle.hpp"
-
 #include "vantrelo_arm_tools/background_spin.hpp"
 #include "vantrelo_arm_tools/console_output.hpp"
 #include "vantrelo_arm_tools/exit_codes.hpp"
 #include "vantrelo_arm_tools/shutdown_aware_wait.hpp"
 #include "vantrelo_arm_tools/tool_node.hpp"
+#include "vantrelo_protocol/msg/exception_handle.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -24,10 +23,7 @@ using Seconds = std::chrono::duration<double>;
 // Reliable and volatile like the arm's publishers, so the endpoints match.
 // The arm writes stop requests and reports with depth 1; a deeper queue here
 // only keeps a burst from being dropped while a line is being printed.
-rclcpp::QoS echo_qos()
-{
-  return rclcpp::QoS(10).reliable().durability_volatile();
-}
+rclcpp::QoS echo_qos() { return rclcpp::QoS(10).reliable().durability_volatile(); }
 
 }  // namespace
 

@@ -6,13 +6,12 @@
 #include <mutex>
 
 #include "rclcpp/rclcpp.hpp"
-#include "vantrelo_protocol/srv/exception_handle_srv.hpp"
-
 #include "vantrelo_arm_tools/background_spin.hpp"
 #include "vantrelo_arm_tools/console_output.hpp"
 #include "vantrelo_arm_tools/exit_codes.hpp"
 #include "vantrelo_arm_tools/shutdown_aware_wait.hpp"
 #include "vantrelo_arm_tools/tool_node.hpp"
+#include "vantrelo_protocol/srv/exception_handle_srv.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -10,10 +10,9 @@
 #include <sstream>
 #include <vector>
 
-#include "yaml-cpp/yaml.h"
-
 #include "vantrelo_arm_tools/usage_error.hpp"
 #include "vantrelo_arm_tools/value_parsing.hpp"
+#include "yaml-cpp/yaml.h"
 
 namespace vantrelo_arm_tools
 {
@@ -103,7 +102,7 @@ KeyHandler number_into(double & target)
   };
 }
 
-template<typename IntegerT>
+template <typename IntegerT>
 KeyHandler integer_into(IntegerT & target)
 {
   return [&target](const YAML::Node & node, const Place & place) {

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "rclcpp/rclcpp.hpp"
-
 #include "vantrelo_arm_tools/console_output.hpp"
 #include "vantrelo_arm_tools/exit_codes.hpp"
 #include "vantrelo_arm_tools/shutdown_aware_wait.hpp"

@@ -10,7 +10,6 @@
 
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
-
 #include "vantrelo_arm_tools/background_spin.hpp"
 #include "vantrelo_arm_tools/console_output.hpp"
 #include "vantrelo_arm_tools/exit_codes.hpp"
@@ -115,7 +114,7 @@ public:
 
   // Waits for `future` (named `what` in messages): nothing when it came, else
   // the exit code to leave with.
-  template<typename FutureT>
+  template <typename FutureT>
   std::optional<int> await(const FutureT & future, const std::string & what) const
   {
     return outcome_code(wait_for_future(future, deadline_), what);
@@ -123,7 +122,7 @@ public:
 
   // As await, but also stops at `until` (when that comes before the deadline)
   // without that being a failure; `came` tells whether the future came.
-  template<typename FutureT>
+  template <typename FutureT>
   std::optional<int> await_until(
     const FutureT & future, SteadyTime until, const std::string & what, bool & came) const
   {

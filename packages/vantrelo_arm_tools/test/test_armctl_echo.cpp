@@ -9,13 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "armctl_process.hpp"
 #include "rclcpp/rclcpp.hpp"
+#include "ros_test_fixture.hpp"
 #include "std_msgs/msg/bool.hpp"
 #include "std_msgs/msg/string.hpp"
 #include "vantrelo_protocol/msg/exception_handle.hpp"
-
-#include "armctl_process.hpp"
-#include "ros_test_fixture.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -42,7 +41,7 @@ protected:
 
   // Publishes through `publish` every 100 ms until armctl prints a line with
   // `text` (the first messages may go out before discovery has matched).
-  template<typename PublishT>
+  template <typename PublishT>
   std::optional<std::string> publish_until_printed(
     ArmctlProcess & armctl, const std::string & text, PublishT publish)
   {

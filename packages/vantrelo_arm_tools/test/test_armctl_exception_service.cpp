@@ -10,11 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "rclcpp/rclcpp.hpp"
-#include "vantrelo_protocol/srv/exception_handle_srv.hpp"
-
 #include "armctl_process.hpp"
+#include "rclcpp/rclcpp.hpp"
 #include "ros_test_fixture.hpp"
+#include "vantrelo_protocol/srv/exception_handle_srv.hpp"
 
 namespace vantrelo_arm_tools
 {

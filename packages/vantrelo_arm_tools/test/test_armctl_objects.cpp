@@ -9,11 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "rclcpp/rclcpp.hpp"
-#include "vantrelo_protocol/msg/object_list.hpp"
-
 #include "armctl_process.hpp"
+#include "rclcpp/rclcpp.hpp"
 #include "ros_test_fixture.hpp"
+#include "vantrelo_protocol/msg/object_list.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -1,7 +1,6 @@
 // armctl send-goal against a small ArmTaskDecision server in the test: what
 // the server receives, what armctl prints and the exit code for each outcome.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -14,12 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "armctl_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
-#include "vantrelo_protocol/action/arm_task_decision.hpp"
-
-#include "armctl_process.hpp"
 #include "ros_test_fixture.hpp"
+#include "vantrelo_protocol/action/arm_task_decision.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -2,7 +2,6 @@
 // input refused with exit code 2 and a message naming it, before any ROS
 // communication starts.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>

@@ -1,7 +1,6 @@
 // Goal files: the message's own field names fill an ArmTaskDecision goal, and
 // every kind of mistake is refused with the file, line and key in the error.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

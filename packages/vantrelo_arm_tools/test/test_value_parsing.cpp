@@ -14,7 +14,7 @@ namespace
 {
 
 // Runs `parse` and returns the UsageError text, or "" when it did not throw.
-template<typename ParseT>
+template <typename ParseT>
 std::string usage_error_of(ParseT parse)
 {
   try {

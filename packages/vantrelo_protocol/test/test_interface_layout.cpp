@@ -18,7 +18,6 @@
 #include "rosidl_typesupport_introspection_cpp/message_type_support_decl.hpp"
 #include "rosidl_typesupport_introspection_cpp/service_introspection.hpp"
 #include "rosidl_typesupport_introspection_cpp/service_type_support_decl.hpp"
-
 #include "vantrelo_protocol/action/arm_task_decision.hpp"
 #include "vantrelo_protocol/msg/exception_handle.hpp"
 #include "vantrelo_protocol/msg/object.hpp"
@@ -33,7 +32,8 @@ namespace rti = rosidl_typesupport_introspection_cpp;
 using vantrelo_protocol::action::ArmTaskDecision;
 
 // What rclcpp_action takes from the action type: the derived services and messages.
-static_assert(std::is_same_v<ArmTaskDecision::Goal, vantrelo_protocol::action::ArmTaskDecision_Goal>);
+static_assert(
+  std::is_same_v<ArmTaskDecision::Goal, vantrelo_protocol::action::ArmTaskDecision_Goal>);
 static_assert(
   std::is_same_v<ArmTaskDecision::Result, vantrelo_protocol::action::ArmTaskDecision_Result>);
 static_assert(
@@ -44,20 +44,18 @@ static_assert(
 static_assert(
   std::is_same_v<
     ArmTaskDecision::Impl::GetResultService, vantrelo_protocol::action::ArmTaskDecision_GetResult>);
-static_assert(
-  std::is_same_v<
-    ArmTaskDecision::Impl::FeedbackMessage,
-    vantrelo_protocol::action::ArmTaskDecision_FeedbackMessage>);
+static_assert(std::is_same_v<
+              ArmTaskDecision::Impl::FeedbackMessage,
+              vantrelo_protocol::action::ArmTaskDecision_FeedbackMessage>);
 static_assert(
   std::is_same_v<ArmTaskDecision::Impl::CancelGoalService, action_msgs::srv::CancelGoal>);
 static_assert(
   std::is_same_v<ArmTaskDecision::Impl::GoalStatusMessage, action_msgs::msg::GoalStatusArray>);
 
-template<typename T>
+template <typename T>
 const rti::MessageMembers * members_of()
 {
-  return static_cast<const rti::MessageMembers *>(
-    rti::get_message_type_support_handle<T>()->data);
+  return static_cast<const rti::MessageMembers *>(rti::get_message_type_support_handle<T>()->data);
 }
 
 std::string full_name(const rti::MessageMembers & members)
@@ -99,17 +97,14 @@ struct Layout
   std::vector<Field> fields;
 };
 
-template<typename T>
+template <typename T>
 Layout layout(const std::string & type, std::vector<Field> fields)
 {
   return {type, &members_of<T>, sizeof(T), std::move(fields)};
 }
 
 // Names the type in failure messages instead of dumping the table's bytes.
-void PrintTo(const Layout & layout, std::ostream * os)
-{
-  *os << layout.type;
-}
+void PrintTo(const Layout & layout, std::ostream * os) { *os << layout.type; }
 
 const std::string kPose = "geometry_msgs::msg::Pose";
 const std::string kVector3 = "geometry_msgs::msg::Vector3";
@@ -119,12 +114,13 @@ const std::string kTime = "builtin_interfaces::msg::Time";
 
 std::vector<Layout> interface_layouts()
 {
-  using namespace vantrelo_protocol::msg;      // NOLINT
-  using namespace vantrelo_protocol::srv;      // NOLINT
-  using namespace vantrelo_protocol::action;   // NOLINT
+  using namespace vantrelo_protocol::msg;     // NOLINT
+  using namespace vantrelo_protocol::srv;     // NOLINT
+  using namespace vantrelo_protocol::action;  // NOLINT
   return {
     layout<TrashInfo>(
-      "vantrelo_protocol::msg::TrashInfo", {
+      "vantrelo_protocol::msg::TrashInfo",
+      {
         scalar("class_id", rti::ROS_TYPE_UINT8),
         scalar("location", rti::ROS_TYPE_UINT8),
         scalar("mainaxis_type", rti::ROS_TYPE_UINT8),
@@ -135,7 +131,8 @@ std::vector<Layout> interface_layouts()
         message("obb_size", kVector3),
       }),
     layout<Object>(
-      "vantrelo_protocol::msg::Object", {
+      "vantrelo_protocol::msg::Object",
+      {
         scalar("x", rti::ROS_TYPE_DOUBLE),
         scalar("y", rti::ROS_TYPE_DOUBLE),
         scalar("z", rti::ROS_TYPE_DOUBLE),
@@ -145,70 +142,84 @@ std::vector<Layout> interface_layouts()
         scalar("track_id", rti::ROS_TYPE_UINT32),
       }),
     layout<ObjectList>(
-      "vantrelo_protocol::msg::ObjectList", {
+      "vantrelo_protocol::msg::ObjectList",
+      {
         message("header", kHeader),
         scalar("detector_name", rti::ROS_TYPE_STRING),
         scalar("sensor_id", rti::ROS_TYPE_UINT8),
         sequence_of("objects", "vantrelo_protocol::msg::Object"),
       }),
     layout<ExceptionHandle>(
-      "vantrelo_protocol::msg::ExceptionHandle", {
+      "vantrelo_protocol::msg::ExceptionHandle",
+      {
         message("header", kHeader),
         scalar("errornum", rti::ROS_TYPE_INT32),
       }),
     layout<ExceptionHandleSrv_Request>(
-      "vantrelo_protocol::srv::ExceptionHandleSrv_Request", {
+      "vantrelo_protocol::srv::ExceptionHandleSrv_Request",
+      {
         scalar("status_code", rti::ROS_TYPE_INT32),
       }),
     layout<ExceptionHandleSrv_Response>(
-      "vantrelo_protocol::srv::ExceptionHandleSrv_Response", {
+      "vantrelo_protocol::srv::ExceptionHandleSrv_Response",
+      {
         scalar("ret", rti::ROS_TYPE_BOOLEAN),
       }),
     layout<ArmTaskDecision_Goal>(
-      "vantrelo_protocol::action::ArmTaskDecision_Goal", {
+      "vantrelo_protocol::action::ArmTaskDecision_Goal",
+      {
         scalar("goal_seq", rti::ROS_TYPE_UINT32),
         scalar("task_mode", rti::ROS_TYPE_INT32),
         message("aim_trash_info", "vantrelo_protocol::msg::TrashInfo"),
       }),
     layout<ArmTaskDecision_Result>(
-      "vantrelo_protocol::action::ArmTaskDecision_Result", {
+      "vantrelo_protocol::action::ArmTaskDecision_Result",
+      {
         scalar("success", rti::ROS_TYPE_BOOLEAN),
         scalar("status_code", rti::ROS_TYPE_INT32),
         scalar("message", rti::ROS_TYPE_STRING),
       }),
     layout<ArmTaskDecision_Feedback>(
-      "vantrelo_protocol::action::ArmTaskDecision_Feedback", {
+      "vantrelo_protocol::action::ArmTaskDecision_Feedback",
+      {
         scalar("status_code", rti::ROS_TYPE_INT32),
         scalar("stage", rti::ROS_TYPE_STRING),
       }),
     layout<ArmTaskDecision_SendGoal_Request>(
-      "vantrelo_protocol::action::ArmTaskDecision_SendGoal_Request", {
+      "vantrelo_protocol::action::ArmTaskDecision_SendGoal_Request",
+      {
         message("goal_id", kUuid),
         message("goal", "vantrelo_protocol::action::ArmTaskDecision_Goal"),
       }),
     layout<ArmTaskDecision_SendGoal_Response>(
-      "vantrelo_protocol::action::ArmTaskDecision_SendGoal_Response", {
+      "vantrelo_protocol::action::ArmTaskDecision_SendGoal_Response",
+      {
         scalar("accepted", rti::ROS_TYPE_BOOLEAN),
         message("stamp", kTime),
       }),
     layout<ArmTaskDecision_GetResult_Request>(
-      "vantrelo_protocol::action::ArmTaskDecision_GetResult_Request", {
+      "vantrelo_protocol::action::ArmTaskDecision_GetResult_Request",
+      {
         message("goal_id", kUuid),
       }),
     layout<ArmTaskDecision_GetResult_Response>(
-      "vantrelo_protocol::action::ArmTaskDecision_GetResult_Response", {
+      "vantrelo_protocol::action::ArmTaskDecision_GetResult_Response",
+      {
         scalar("status", rti::ROS_TYPE_INT8),
         message("result", "vantrelo_protocol::action::ArmTaskDecision_Result"),
       }),
     layout<ArmTaskDecision_FeedbackMessage>(
-      "vantrelo_protocol::action::ArmTaskDecision_FeedbackMessage", {
+      "vantrelo_protocol::action::ArmTaskDecision_FeedbackMessage",
+      {
         message("goal_id", kUuid),
         message("feedback", "vantrelo_protocol::action::ArmTaskDecision_Feedback"),
       }),
   };
 }
 
-class InterfaceLayout : public testing::TestWithParam<Layout> {};
+class InterfaceLayout : public testing::TestWithParam<Layout>
+{
+};
 
 TEST_P(InterfaceLayout, MembersMatchTheWireContract)
 {
@@ -291,7 +302,7 @@ TEST(InterfaceDefaults, IntrospectionInitialisesTrashInfoAsItsConstructorDoes)
 {
   const rti::MessageMembers * members = members_of<vantrelo_protocol::msg::TrashInfo>();
   auto storage = std::make_unique<std::aligned_storage_t<
-        sizeof(vantrelo_protocol::msg::TrashInfo), alignof(vantrelo_protocol::msg::TrashInfo)>>();
+    sizeof(vantrelo_protocol::msg::TrashInfo), alignof(vantrelo_protocol::msg::TrashInfo)>>();
   members->init_function(storage.get(), rosidl_runtime_cpp::MessageInitialization::ALL);
   const auto & info = *reinterpret_cast<const vantrelo_protocol::msg::TrashInfo *>(storage.get());
 
@@ -312,17 +323,17 @@ TEST(InterfaceServices, ServiceHandlesPairTheirRequestAndResponse)
 {
   const std::vector<ServicePair> services = {
     {"vantrelo_protocol::srv::ExceptionHandleSrv",
-      rti::get_service_type_support_handle<vantrelo_protocol::srv::ExceptionHandleSrv>(),
-      "vantrelo_protocol::srv::ExceptionHandleSrv_Request",
-      "vantrelo_protocol::srv::ExceptionHandleSrv_Response"},
+     rti::get_service_type_support_handle<vantrelo_protocol::srv::ExceptionHandleSrv>(),
+     "vantrelo_protocol::srv::ExceptionHandleSrv_Request",
+     "vantrelo_protocol::srv::ExceptionHandleSrv_Response"},
     {"vantrelo_protocol::action::ArmTaskDecision_SendGoal",
-      rti::get_service_type_support_handle<ArmTaskDecision::Impl::SendGoalService>(),
-      "vantrelo_protocol::action::ArmTaskDecision_SendGoal_Request",
-      "vantrelo_protocol::action::ArmTaskDecision_SendGoal_Response"},
+     rti::get_service_type_support_handle<ArmTaskDecision::Impl::SendGoalService>(),
+     "vantrelo_protocol::action::ArmTaskDecision_SendGoal_Request",
+     "vantrelo_protocol::action::ArmTaskDecision_SendGoal_Response"},
     {"vantrelo_protocol::action::ArmTaskDecision_GetResult",
-      rti::get_service_type_support_handle<ArmTaskDecision::Impl::GetResultService>(),
-      "vantrelo_protocol::action::ArmTaskDecision_GetResult_Request",
-      "vantrelo_protocol::action::ArmTaskDecision_GetResult_Response"},
+     rti::get_service_type_support_handle<ArmTaskDecision::Impl::GetResultService>(),
+     "vantrelo_protocol::action::ArmTaskDecision_GetResult_Request",
+     "vantrelo_protocol::action::ArmTaskDecision_GetResult_Response"},
   };
   for (const ServicePair & expected : services) {
     SCOPED_TRACE(expected.service);

@@ -67,8 +67,7 @@ using KeyValueVector = std::vector<std::pair<std::string, std::string>>;
 
 // The type of a port declared without one: any value is accepted.
 struct AnyTypeAllowed
-{
-};
+{};
 
 std::vector<StringView> splitString(const StringView& strToSplit, char delimeter);
 
@@ -306,13 +305,13 @@ std::pair<std::string, PortInfo> CreatePort(PortDirection direction, StringView 
   auto sname = static_cast<std::string>(name);
   if(!IsAllowedPortName(sname))
   {
-    throw RuntimeError("The name of a port must not be `name` or `ID` "
-                       "and must start with an alphabetic character. "
-                       "Underscore is reserved.");
+    throw RuntimeError(
+        "The name of a port must not be `name` or `ID` "
+        "and must start with an alphabetic character. "
+        "Underscore is reserved.");
   }
-  std::pair<std::string, PortInfo> out = {
-    sname, PortInfo(direction, typeid(T), GetAnyFromStringFunctor<T>())
-  };
+  std::pair<std::string, PortInfo> out = { sname, PortInfo(direction, typeid(T),
+                                                           GetAnyFromStringFunctor<T>()) };
   if(!description.empty())
   {
     out.second.setDescription(description);
@@ -383,8 +382,9 @@ inline std::pair<std::string, PortInfo> OutputPort(StringView name, StringView d
 {
   if(default_value.empty() || default_value.front() != '{' || default_value.back() != '}')
   {
-    throw LogicError("Output port can only refer to blackboard entries, i.e. use the syntax "
-                     "'{port_name}'");
+    throw LogicError(
+        "Output port can only refer to blackboard entries, i.e. use the syntax "
+        "'{port_name}'");
   }
   auto out = CreatePort<T>(PortDirection::OUTPUT, name, description);
   out.second.setDefaultValue(std::string(default_value));
@@ -396,15 +396,13 @@ using PortsList = std::unordered_map<std::string, PortInfo>;
 // Detects a static `PortsList providedPorts()` in a node class.
 template <typename T, typename = void>
 struct has_static_method_providedPorts : std::false_type
-{
-};
+{};
 
 template <typename T>
 struct has_static_method_providedPorts<
     T, typename std::enable_if_t<std::is_same_v<decltype(T::providedPorts()), PortsList>>>
   : std::true_type
-{
-};
+{};
 
 template <typename T>
 inline PortsList getProvidedPorts()

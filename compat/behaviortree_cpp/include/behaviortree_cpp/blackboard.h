@@ -172,8 +172,8 @@ inline void Blackboard::set(const std::string& key, const T& value)
     else if constexpr(std::is_same_v<Any, T>)
     {
       const bool untyped = value.isString() || value.empty();
-      entry_ptr = createEntryImpl(
-          key, untyped ? PortInfo(PortDirection::INOUT) : PortInfo(PortDirection::INOUT, value.type(), {}));
+      entry_ptr = createEntryImpl(key, untyped ? PortInfo(PortDirection::INOUT)
+                                               : PortInfo(PortDirection::INOUT, value.type(), {}));
     }
     else
     {

@@ -17,8 +17,7 @@ namespace BT
 {
 
 // Creates one node, given its instance name and configuration.
-using NodeBuilder =
-    std::function<std::unique_ptr<TreeNode>(const std::string&, const NodeConfig&)>;
+using NodeBuilder = std::function<std::unique_ptr<TreeNode>(const std::string&, const NodeConfig&)>;
 
 template <typename T, typename... Args>
 inline NodeBuilder CreateBuilder(Args... args)
@@ -29,7 +28,8 @@ inline NodeBuilder CreateBuilder(Args... args)
 }
 
 template <typename T>
-inline TreeNodeManifest CreateManifest(const std::string& ID, PortsList portlist = getProvidedPorts<T>())
+inline TreeNodeManifest CreateManifest(const std::string& ID,
+                                       PortsList portlist = getProvidedPorts<T>())
 {
   if constexpr(std::is_base_of_v<SubTreeNode, T>)
   {
@@ -66,7 +66,7 @@ inline TreeNodeManifest CreateManifest(const std::string& ID, PortsList portlist
 
 // Defines the entry point of a plug-in library. Compile plug-ins with
 // BT_PLUGIN_EXPORT defined (target_compile_definitions(lib PRIVATE BT_PLUGIN_EXPORT)).
-#define BT_REGISTER_NODES(factory)                                                       \
+#define BT_REGISTER_NODES(factory) \
   BTCPP_EXPORT void BT_RegisterNodesFromPlugin(BT::BehaviorTreeFactory& factory)
 
 constexpr const char* PLUGIN_SYMBOL = "BT_RegisterNodesFromPlugin";

@@ -215,8 +215,7 @@ private:
 //------------------------------------------------------------------------
 
 template <typename T>
-inline Expected<Timestamp> TreeNode::getInputStamped(const std::string& key,
-                                                     T& destination) const
+inline Expected<Timestamp> TreeNode::getInputStamped(const std::string& key, T& destination) const
 {
   std::string port_value_str;
 
@@ -332,9 +331,10 @@ inline Expected<Timestamp> TreeNode::getInputStamped(const std::string& key,
       }
     }
 
-    return nonstd::make_unexpected(StrCat("getInput() failed because it was unable to find the "
-                                          "key [",
-                                          key, "] remapped to [", blackboard_key, "]"));
+    return nonstd::make_unexpected(
+        StrCat("getInput() failed because it was unable to find the "
+               "key [",
+               key, "] remapped to [", blackboard_key, "]"));
   }
   catch(std::exception& err)
   {
@@ -358,17 +358,19 @@ inline Result TreeNode::setOutput(const std::string& key, const T& value)
 {
   if(!config().blackboard)
   {
-    return nonstd::make_unexpected("setOutput() failed: trying to access a "
-                                   "Blackboard(BB) entry, but BB is invalid");
+    return nonstd::make_unexpected(
+        "setOutput() failed: trying to access a "
+        "Blackboard(BB) entry, but BB is invalid");
   }
 
   auto remap_it = config().output_ports.find(key);
   if(remap_it == config().output_ports.end())
   {
-    return nonstd::make_unexpected(StrCat("setOutput() failed: "
-                                          "NodeConfig::output_ports "
-                                          "does not contain the key: [",
-                                          key, "]"));
+    return nonstd::make_unexpected(
+        StrCat("setOutput() failed: "
+               "NodeConfig::output_ports "
+               "does not contain the key: [",
+               key, "]"));
   }
   StringView remapped_key = remap_it->second;
   if(remapped_key == "{=}" || remapped_key == "=")
@@ -386,8 +388,9 @@ inline Result TreeNode::setOutput(const std::string& key, const T& value)
   {
     if(config().manifest->ports.at(key).type() != typeid(BT::Any))
     {
-      throw LogicError("setOutput<Any> is not allowed, unless the port "
-                       "was declared using OutputPort<Any>");
+      throw LogicError(
+          "setOutput<Any> is not allowed, unless the port "
+          "was declared using OutputPort<Any>");
     }
   }
 

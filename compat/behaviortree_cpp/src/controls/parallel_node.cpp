@@ -6,19 +6,19 @@ namespace BT
 {
 
 ParallelNode::ParallelNode(const std::string& name)
-  : ControlNode::ControlNode(name, {})
-  , success_threshold_(-1)
-  , failure_threshold_(1)
-  , read_parameter_from_ports_(false)
+  : ControlNode::ControlNode(name, {}),
+    success_threshold_(-1),
+    failure_threshold_(1),
+    read_parameter_from_ports_(false)
 {
   setRegistrationID("Parallel");
 }
 
 ParallelNode::ParallelNode(const std::string& name, const NodeConfig& config)
-  : ControlNode::ControlNode(name, config)
-  , success_threshold_(-1)
-  , failure_threshold_(1)
-  , read_parameter_from_ports_(true)
+  : ControlNode::ControlNode(name, config),
+    success_threshold_(-1),
+    failure_threshold_(1),
+    read_parameter_from_ports_(true)
 {}
 
 NodeStatus ParallelNode::tick()

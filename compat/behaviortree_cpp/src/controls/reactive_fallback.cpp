@@ -52,9 +52,10 @@ NodeStatus ReactiveFallback::tick()
         }
         else if(throw_if_multiple_running && running_child_ != int(index))
         {
-          throw LogicError("[ReactiveFallback]: only a single child can return RUNNING.\n"
-                           "This throw can be disabled with "
-                           "ReactiveFallback::EnableException(false)");
+          throw LogicError(
+              "[ReactiveFallback]: only a single child can return RUNNING.\n"
+              "This throw can be disabled with "
+              "ReactiveFallback::EnableException(false)");
         }
         return NodeStatus::RUNNING;
       case NodeStatus::FAILURE:

@@ -53,9 +53,10 @@ NodeStatus ReactiveSequence::tick()
         }
         else if(throw_if_multiple_running && running_child_ != int(index))
         {
-          throw LogicError("[ReactiveSequence]: only a single child can return RUNNING.\n"
-                           "This throw can be disabled with "
-                           "ReactiveSequence::EnableException(false)");
+          throw LogicError(
+              "[ReactiveSequence]: only a single child can return RUNNING.\n"
+              "This throw can be disabled with "
+              "ReactiveSequence::EnableException(false)");
         }
         return NodeStatus::RUNNING;
       case NodeStatus::FAILURE:

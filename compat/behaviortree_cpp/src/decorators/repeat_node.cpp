@@ -4,10 +4,10 @@ namespace BT
 {
 
 RepeatNode::RepeatNode(const std::string& name, int NTries)
-  : DecoratorNode(name, {})
-  , num_cycles_(NTries)
-  , repeat_count_(0)
-  , read_parameter_from_ports_(false)
+  : DecoratorNode(name, {}),
+    num_cycles_(NTries),
+    repeat_count_(0),
+    read_parameter_from_ports_(false)
 {
   setRegistrationID("Repeat");
 }

@@ -229,8 +229,8 @@ void Groot2Publisher::callback(Duration, const TreeNode& node, NodeStatus prev_s
     return;
   }
   // A node back in IDLE is shown with the status it finished with.
-  const int value = (status == NodeStatus::IDLE) ? 10 + static_cast<int>(prev_status) :
-                                                   static_cast<int>(status);
+  const int value =
+      (status == NodeStatus::IDLE) ? 10 + static_cast<int>(prev_status) : static_cast<int>(status);
   _p->status_buffer[it->second + 2] = static_cast<char>(value);
 }
 
@@ -286,12 +286,14 @@ void Groot2Publisher::serverLoop()
         case FULLTREE:
           reply.addstr(_p->tree_xml);
           break;
-        case STATUS: {
+        case STATUS:
+        {
           std::scoped_lock lk(_p->status_mutex);
           reply.addstr(_p->status_buffer);
         }
         break;
-        case BLACKBOARD: {
+        case BLACKBOARD:
+        {
           if(request.size() != 2)
           {
             send_error_reply("must be 2 parts message");

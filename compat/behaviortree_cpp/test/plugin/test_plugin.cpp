@@ -8,8 +8,7 @@ namespace
 class PluginAction : public BT::SyncActionNode
 {
 public:
-  PluginAction(const std::string& name, const BT::NodeConfig& config)
-    : SyncActionNode(name, config)
+  PluginAction(const std::string& name, const BT::NodeConfig& config) : SyncActionNode(name, config)
   {}
 
   static BT::PortsList providedPorts()

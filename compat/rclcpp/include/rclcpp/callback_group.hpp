@@ -19,11 +19,7 @@ namespace detail
 struct CallbackGroupAccess;
 }
 
-enum class CallbackGroupType
-{
-  MutuallyExclusive,
-  Reentrant
-};
+enum class CallbackGroupType { MutuallyExclusive, Reentrant };
 
 class CallbackGroup
 {

@@ -31,27 +31,25 @@ class NodeCore;
 class ClientImpl;
 
 // A future and the sequence number of the request it waits for.
-template<typename FutureT>
+template <typename FutureT>
 struct FutureAndRequestId
 {
   FutureT future;
   int64_t request_id;
 
-  FutureAndRequestId(FutureT impl, int64_t req_id)
-  : future(std::move(impl)), request_id(req_id) {}
+  FutureAndRequestId(FutureT impl, int64_t req_id) : future(std::move(impl)), request_id(req_id) {}
 
-  [[deprecated("use the future member instead")]]
-  operator FutureT &() {return this->future;}
+  [[deprecated("use the future member instead")]] operator FutureT &() { return this->future; }
 
-  auto get() {return this->future.get();}
-  bool valid() const noexcept {return this->future.valid();}
-  void wait() const {return this->future.wait();}
-  template<class Rep, class Period>
+  auto get() { return this->future.get(); }
+  bool valid() const noexcept { return this->future.valid(); }
+  void wait() const { return this->future.wait(); }
+  template <class Rep, class Period>
   std::future_status wait_for(const std::chrono::duration<Rep, Period> & timeout_duration) const
   {
     return this->future.wait_for(timeout_duration);
   }
-  template<class Clock, class Duration>
+  template <class Clock, class Duration>
   std::future_status wait_until(const std::chrono::time_point<Clock, Duration> & timeout_time) const
   {
     return this->future.wait_until(timeout_time);
@@ -76,19 +74,21 @@ public:
   // A server is matched on both the request and the reply topic.
   bool service_is_ready() const;
 
-  template<typename RepT = int64_t, typename RatioT = std::milli>
-  bool wait_for_service(std::chrono::duration<RepT, RatioT> timeout = std::chrono::duration<RepT, RatioT>(-1))
+  template <typename RepT = int64_t, typename RatioT = std::milli>
+  bool wait_for_service(
+    std::chrono::duration<RepT, RatioT> timeout = std::chrono::duration<RepT, RatioT>(-1))
   {
-    return wait_for_service_nanoseconds(std::chrono::duration_cast<std::chrono::nanoseconds>(timeout));
+    return wait_for_service_nanoseconds(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(timeout));
   }
 
   void execute() final;
 
 protected:
   ClientBase(
-    const std::shared_ptr<detail::NodeCore> & node, const rosidl_service_type_support_t * type_support,
-    const std::string & service_name, const rmw_qos_profile_t & qos_profile,
-    const rclcpp::CallbackGroup::SharedPtr & group);
+    const std::shared_ptr<detail::NodeCore> & node,
+    const rosidl_service_type_support_t * type_support, const std::string & service_name,
+    const rmw_qos_profile_t & qos_profile, const rclcpp::CallbackGroup::SharedPtr & group);
 
   bool wait_for_service_nanoseconds(std::chrono::nanoseconds timeout);
   // Reserves the sequence number of the next request (process-wide, from 1).
@@ -96,13 +96,14 @@ protected:
   // Writes `request` under `sequence_number`; throws RCLError "failed to send request: …".
   void send_request_message(int64_t sequence_number, const void * request);
   bool deserialize_response(const unsigned char * data, size_t size, void * response) const;
-  virtual void handle_response(int64_t sequence_number, const unsigned char * data, size_t size) = 0;
+  virtual void handle_response(
+    int64_t sequence_number, const unsigned char * data, size_t size) = 0;
 
 private:
   std::unique_ptr<detail::ClientImpl> impl_;
 };
 
-template<typename ServiceT>
+template <typename ServiceT>
 class Client : public ClientBase
 {
 public:
@@ -117,15 +118,17 @@ public:
   using Future = std::future<SharedResponse>;
   using SharedFuture = std::shared_future<SharedResponse>;
   using SharedFutureWithRequest = std::shared_future<std::pair<SharedRequest, SharedResponse>>;
-  using CallbackType = std::function<void (SharedFuture)>;
-  using CallbackWithRequestType = std::function<void (SharedFutureWithRequest)>;
+  using CallbackType = std::function<void(SharedFuture)>;
+  using CallbackWithRequestType = std::function<void(SharedFutureWithRequest)>;
 
   struct FutureAndRequestId : detail::FutureAndRequestId<std::future<SharedResponse>>
   {
     using detail::FutureAndRequestId<std::future<SharedResponse>>::FutureAndRequestId;
 
-    [[deprecated("use the future member instead")]]
-    SharedFuture share() noexcept {return this->future.share();}
+    [[deprecated("use the future member instead")]] SharedFuture share() noexcept
+    {
+      return this->future.share();
+    }
   };
 
   struct SharedFutureAndRequestId : detail::FutureAndRequestId<std::shared_future<SharedResponse>>
@@ -134,7 +137,7 @@ public:
   };
 
   struct SharedFutureWithRequestAndRequestId
-    : detail::FutureAndRequestId<std::shared_future<std::pair<SharedRequest, SharedResponse>>>
+  : detail::FutureAndRequestId<std::shared_future<std::pair<SharedRequest, SharedResponse>>>
   {
     using detail::FutureAndRequestId<
       std::shared_future<std::pair<SharedRequest, SharedResponse>>>::FutureAndRequestId;
@@ -157,19 +160,20 @@ public:
     return FutureAndRequestId(std::move(future), id);
   }
 
-  template<
-    typename CallbackT,
-    typename std::enable_if_t<std::is_invocable_v<std::decay_t<CallbackT> &, SharedFuture>> * = nullptr>
+  template <
+    typename CallbackT, typename std::enable_if_t<
+                          std::is_invocable_v<std::decay_t<CallbackT> &, SharedFuture>> * = nullptr>
   SharedFutureAndRequestId async_send_request(SharedRequest request, CallbackT && cb)
   {
     Promise promise;
     SharedFuture future = promise.get_future().share();
     const int64_t id = send(
-      request, PendingCallback{std::move(promise), future, CallbackType(std::forward<CallbackT>(cb))});
+      request,
+      PendingCallback{std::move(promise), future, CallbackType(std::forward<CallbackT>(cb))});
     return SharedFutureAndRequestId(std::move(future), id);
   }
 
-  template<
+  template <
     typename CallbackT,
     typename std::enable_if_t<
       !std::is_invocable_v<std::decay_t<CallbackT> &, SharedFuture> &&
@@ -179,7 +183,8 @@ public:
     PromiseWithRequest promise;
     SharedFutureWithRequest future = promise.get_future().share();
     const int64_t id = send(
-      request, PendingCallbackWithRequest{
+      request,
+      PendingCallbackWithRequest{
         std::move(promise), future, CallbackWithRequestType(std::forward<CallbackT>(cb)), request});
     return SharedFutureWithRequestAndRequestId(std::move(future), id);
   }
@@ -215,14 +220,14 @@ protected:
     if (!deserialize_response(data, size, response.get())) {
       return;
     }
-    std::visit([&response](auto & p) {p.complete(response);}, *pending);
+    std::visit([&response](auto & p) { p.complete(response); }, *pending);
   }
 
 private:
   struct PendingFuture
   {
     Promise promise;
-    void complete(const SharedResponse & response) {promise.set_value(response);}
+    void complete(const SharedResponse & response) { promise.set_value(response); }
   };
   struct PendingCallback
   {

@@ -17,15 +17,12 @@ public:
 
   explicit Clock(rcl_clock_type_t clock_type = RCL_SYSTEM_TIME);
 
-  Time
-  now();
+  Time now();
 
   /// Always false: nothing feeds ROS time from a /clock topic here.
-  bool
-  ros_time_is_active();
+  bool ros_time_is_active();
 
-  rcl_clock_type_t
-  get_clock_type() const noexcept;
+  rcl_clock_type_t get_clock_type() const noexcept;
 
 private:
   rcl_clock_type_t clock_type_;

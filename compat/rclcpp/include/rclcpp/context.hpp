@@ -24,8 +24,7 @@ struct ContextAccess;
 class ContextAlreadyInitialized : public std::runtime_error
 {
 public:
-  ContextAlreadyInitialized()
-  : std::runtime_error("context is already initialized") {}
+  ContextAlreadyInitialized() : std::runtime_error("context is already initialized") {}
 };
 
 class Context : public std::enable_shared_from_this<Context>
@@ -33,7 +32,7 @@ class Context : public std::enable_shared_from_this<Context>
 public:
   RCLCPP_SMART_PTR_DEFINITIONS(Context)
 
-  using OnShutdownCallback = std::function<void ()>;
+  using OnShutdownCallback = std::function<void()>;
 
   Context();
   virtual ~Context();
@@ -43,7 +42,8 @@ public:
   // Parses the ROS arguments of argv (throws their errors) and validates the
   // environment (ROS_DOMAIN_ID). Throws ContextAlreadyInitialized when valid.
   virtual void init(
-    int argc, char const * const * argv, const rclcpp::InitOptions & init_options = rclcpp::InitOptions());
+    int argc, char const * const * argv,
+    const rclcpp::InitOptions & init_options = rclcpp::InitOptions());
 
   bool is_valid() const;
   const rclcpp::InitOptions & get_init_options() const;

@@ -20,10 +20,11 @@ public:
 
   explicit Duration(std::chrono::nanoseconds nanoseconds);
 
-  template<class Rep, class Period>
+  template <class Rep, class Period>
   Duration(const std::chrono::duration<Rep, Period> & duration)
   : Duration(std::chrono::duration_cast<std::chrono::nanoseconds>(duration))
-  {}
+  {
+  }
 
   Duration(const builtin_interfaces::msg::Duration & duration_msg);
 
@@ -53,33 +54,25 @@ public:
   Duration operator*(double scale) const;
   Duration & operator*=(double scale);
 
-  rcl_duration_value_t
-  nanoseconds() const;
+  rcl_duration_value_t nanoseconds() const;
 
-  static Duration
-  max();
+  static Duration max();
 
-  double
-  seconds() const;
+  double seconds() const;
 
-  static Duration
-  from_seconds(double seconds);
+  static Duration from_seconds(double seconds);
 
-  static Duration
-  from_nanoseconds(rcl_duration_value_t nanoseconds);
+  static Duration from_nanoseconds(rcl_duration_value_t nanoseconds);
 
-  static Duration
-  from_rmw_time(rmw_time_t duration);
+  static Duration from_rmw_time(rmw_time_t duration);
 
-  template<class DurationT>
-  DurationT
-  to_chrono() const
+  template <class DurationT>
+  DurationT to_chrono() const
   {
     return std::chrono::duration_cast<DurationT>(std::chrono::nanoseconds(this->nanoseconds()));
   }
 
-  rmw_time_t
-  to_rmw_time() const;
+  rmw_time_t to_rmw_time() const;
 
 private:
   Duration();

@@ -45,7 +45,7 @@ public:
   // Waits up to `timeout` (negative: forever) for one callback and runs it.
   virtual void spin_once(std::chrono::nanoseconds timeout = std::chrono::nanoseconds(-1));
 
-  template<typename FutureT, typename TimeRepT = int64_t, typename TimeT = std::milli>
+  template <typename FutureT, typename TimeRepT = int64_t, typename TimeT = std::milli>
   FutureReturnCode spin_until_future_complete(
     const FutureT & future,
     std::chrono::duration<TimeRepT, TimeT> timeout = std::chrono::duration<TimeRepT, TimeT>(-1))
@@ -60,7 +60,7 @@ public:
     struct EndSpin
     {
       Executor & executor;
-      ~EndSpin() {executor.end_spin();}
+      ~EndSpin() { executor.end_spin(); }
     } end_spin_on_return{*this};
     // The future may be completed by another thread, which cannot wake this
     // one: wait in bounded slices.

@@ -18,7 +18,7 @@ class Node;
 void spin_some(std::shared_ptr<rclcpp::Node> node_ptr);
 void spin(std::shared_ptr<rclcpp::Node> node_ptr);
 
-template<typename FutureT, typename TimeRepT = int64_t, typename TimeT = std::milli>
+template <typename FutureT, typename TimeRepT = int64_t, typename TimeT = std::milli>
 rclcpp::FutureReturnCode spin_until_future_complete(
   std::shared_ptr<rclcpp::Node> node_ptr, const FutureT & future,
   std::chrono::duration<TimeRepT, TimeT> timeout = std::chrono::duration<TimeRepT, TimeT>(-1))

@@ -10,11 +10,8 @@ namespace rclcpp
 
 /// Throws exceptions::InvalidTopicNameError or InvalidServiceNameError (the name, or the
 /// expanded name, breaks a rule), InvalidNodeNameError or InvalidNamespaceError.
-std::string
-expand_topic_or_service_name(
-  const std::string & name,
-  const std::string & node_name,
-  const std::string & namespace_,
+std::string expand_topic_or_service_name(
+  const std::string & name, const std::string & node_name, const std::string & namespace_,
   bool is_service = false);
 
 }  // namespace rclcpp

@@ -8,7 +8,7 @@
 namespace rclcpp
 {
 
-enum class FutureReturnCode {SUCCESS, INTERRUPTED, TIMEOUT};
+enum class FutureReturnCode { SUCCESS, INTERRUPTED, TIMEOUT };
 
 std::ostream & operator<<(std::ostream & os, const FutureReturnCode & future_return_code);
 std::string to_string(const FutureReturnCode & future_return_code);

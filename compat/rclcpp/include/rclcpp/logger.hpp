@@ -16,8 +16,7 @@ Logger get_logger(const std::string & name);
 class Logger
 {
 public:
-  enum class Level
-  {
+  enum class Level {
     Unset = 0,
     Debug = 10,
     Info = 20,

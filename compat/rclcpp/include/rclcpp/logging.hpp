@@ -24,32 +24,33 @@ void log_string(
 
 }  // namespace rclcpp::detail
 
-#define RCLCPP_LOG_SEVERITY_(severity, logger, ...) \
-  do { \
-    static_assert( \
-      std::is_same<typename std::remove_cv_t<std::remove_reference_t<decltype(logger)>>, \
-      ::rclcpp::Logger>::value, \
-      "First argument to logging macros must be an rclcpp::Logger"); \
-    const ::rclcpp::Logger & rclcpp_logger_ = (logger); \
-    if (::rclcpp::detail::log_enabled(rclcpp_logger_, severity)) { \
-      ::rclcpp::detail::log( \
-        rclcpp_logger_, severity, __FILE__, __func__, __LINE__, __VA_ARGS__); \
-    } \
+#define RCLCPP_LOG_SEVERITY_(severity, logger, ...)                                               \
+  do {                                                                                            \
+    static_assert(                                                                                \
+      std::is_same<                                                                               \
+        typename std::remove_cv_t<std::remove_reference_t<decltype(logger)>>,                     \
+        ::rclcpp::Logger>::value,                                                                 \
+      "First argument to logging macros must be an rclcpp::Logger");                              \
+    const ::rclcpp::Logger & rclcpp_logger_ = (logger);                                           \
+    if (::rclcpp::detail::log_enabled(rclcpp_logger_, severity)) {                                \
+      ::rclcpp::detail::log(rclcpp_logger_, severity, __FILE__, __func__, __LINE__, __VA_ARGS__); \
+    }                                                                                             \
   } while (0)
 
-#define RCLCPP_LOG_STREAM_SEVERITY_(severity, logger, stream_arg) \
-  do { \
-    static_assert( \
-      std::is_same<typename std::remove_cv_t<std::remove_reference_t<decltype(logger)>>, \
-      ::rclcpp::Logger>::value, \
-      "First argument to logging macros must be an rclcpp::Logger"); \
-    const ::rclcpp::Logger & rclcpp_logger_ = (logger); \
-    if (::rclcpp::detail::log_enabled(rclcpp_logger_, severity)) { \
-      std::stringstream rclcpp_stream_ss_; \
-      rclcpp_stream_ss_ << stream_arg; \
-      ::rclcpp::detail::log_string( \
+#define RCLCPP_LOG_STREAM_SEVERITY_(severity, logger, stream_arg)                         \
+  do {                                                                                    \
+    static_assert(                                                                        \
+      std::is_same<                                                                       \
+        typename std::remove_cv_t<std::remove_reference_t<decltype(logger)>>,             \
+        ::rclcpp::Logger>::value,                                                         \
+      "First argument to logging macros must be an rclcpp::Logger");                      \
+    const ::rclcpp::Logger & rclcpp_logger_ = (logger);                                   \
+    if (::rclcpp::detail::log_enabled(rclcpp_logger_, severity)) {                        \
+      std::stringstream rclcpp_stream_ss_;                                                \
+      rclcpp_stream_ss_ << stream_arg;                                                    \
+      ::rclcpp::detail::log_string(                                                       \
         rclcpp_logger_, severity, __FILE__, __func__, __LINE__, rclcpp_stream_ss_.str()); \
-    } \
+    }                                                                                     \
   } while (0)
 
 #define RCLCPP_DEBUG(logger, ...) RCLCPP_LOG_SEVERITY_(10, logger, __VA_ARGS__)

@@ -12,10 +12,12 @@ class MessageInfo
 public:
   MessageInfo() = default;
   MessageInfo(const rmw_message_info_t & rmw_message_info)  // NOLINT(runtime/explicit)
-  : rmw_message_info_(rmw_message_info) {}
+  : rmw_message_info_(rmw_message_info)
+  {
+  }
 
-  const rmw_message_info_t & get_rmw_message_info() const {return rmw_message_info_;}
-  rmw_message_info_t & get_rmw_message_info() {return rmw_message_info_;}
+  const rmw_message_info_t & get_rmw_message_info() const { return rmw_message_info_; }
+  rmw_message_info_t & get_rmw_message_info() { return rmw_message_info_; }
 
 private:
   rmw_message_info_t rmw_message_info_{};

@@ -37,7 +37,7 @@ namespace detail
 {
 class NodeCore;
 struct NodeAccess;
-}
+}  // namespace detail
 
 class Node : public std::enable_shared_from_this<Node>
 {
@@ -61,24 +61,24 @@ public:
   rclcpp::CallbackGroup::SharedPtr create_callback_group(
     rclcpp::CallbackGroupType group_type, bool automatically_add_to_executor_with_node = true);
 
-  template<
+  template <
     typename MessageT, typename AllocatorT = std::allocator<void>,
     typename PublisherT = rclcpp::Publisher<MessageT, AllocatorT>>
   std::shared_ptr<PublisherT> create_publisher(
     const std::string & topic_name, const rclcpp::QoS & qos,
     const PublisherOptionsWithAllocator<AllocatorT> & options =
-    PublisherOptionsWithAllocator<AllocatorT>())
+      PublisherOptionsWithAllocator<AllocatorT>())
   {
     return std::make_shared<PublisherT>(core_, topic_name, qos, options);
   }
 
-  template<
+  template <
     typename MessageT, typename CallbackT, typename AllocatorT = std::allocator<void>,
     typename SubscriptionT = rclcpp::Subscription<MessageT, AllocatorT>>
   std::shared_ptr<SubscriptionT> create_subscription(
     const std::string & topic_name, const rclcpp::QoS & qos, CallbackT && callback,
     const SubscriptionOptionsWithAllocator<AllocatorT> & options =
-    SubscriptionOptionsWithAllocator<AllocatorT>())
+      SubscriptionOptionsWithAllocator<AllocatorT>())
   {
     auto subscription = std::make_shared<SubscriptionT>(
       core_, topic_name, qos, std::forward<CallbackT>(callback), options,
@@ -87,19 +87,20 @@ public:
     return subscription;
   }
 
-  template<typename DurationRepT = int64_t, typename DurationT = std::milli, typename CallbackT>
+  template <typename DurationRepT = int64_t, typename DurationT = std::milli, typename CallbackT>
   typename rclcpp::WallTimer<CallbackT>::SharedPtr create_wall_timer(
     std::chrono::duration<DurationRepT, DurationT> period, CallbackT callback,
     rclcpp::CallbackGroup::SharedPtr group = nullptr)
   {
     auto timer = std::make_shared<rclcpp::WallTimer<CallbackT>>(
-      checked_period(std::chrono::duration_cast<std::chrono::duration<double, std::nano>>(period).count()),
+      checked_period(
+        std::chrono::duration_cast<std::chrono::duration<double, std::nano>>(period).count()),
       std::move(callback), group_for("timer", group));
     detail::Executable::register_in_group(timer);
     return timer;
   }
 
-  template<typename ServiceT>
+  template <typename ServiceT>
   typename rclcpp::Client<ServiceT>::SharedPtr create_client(
     const std::string & service_name,
     const rmw_qos_profile_t & qos_profile = rmw_qos_profile_services_default,
@@ -111,7 +112,7 @@ public:
     return client;
   }
 
-  template<typename ServiceT, typename CallbackT>
+  template <typename ServiceT, typename CallbackT>
   typename rclcpp::Service<ServiceT>::SharedPtr create_service(
     const std::string & service_name, CallbackT && callback,
     const rmw_qos_profile_t & qos_profile = rmw_qos_profile_services_default,
@@ -130,22 +131,22 @@ public:
   const rclcpp::ParameterValue & declare_parameter(
     const std::string & name, rclcpp::ParameterType type, bool ignore_override = false);
 
-  template<typename ParameterT>
+  template <typename ParameterT>
   auto declare_parameter(
     const std::string & name, const ParameterT & default_value, bool ignore_override = false)
   {
     return declare_parameter(name, rclcpp::ParameterValue(default_value), ignore_override)
-           .template get<ParameterT>();
+      .template get<ParameterT>();
   }
 
   // Statically typed and without a value unless an override gives one.
-  template<typename ParameterT>
+  template <typename ParameterT>
   auto declare_parameter(const std::string & name, bool ignore_override = false)
   {
     const rclcpp::ParameterValue type_probe{ParameterT{}};
     try {
       return declare_parameter(name, type_probe.get_type(), ignore_override)
-             .template get<ParameterT>();
+        .template get<ParameterT>();
     } catch (const rclcpp::ParameterTypeException &) {
       throw rclcpp::exceptions::UninitializedStaticallyTypedParameterException(name);
     }
@@ -157,7 +158,7 @@ public:
   rclcpp::Parameter get_parameter(const std::string & name) const;
   bool get_parameter(const std::string & name, rclcpp::Parameter & parameter) const;
 
-  template<typename ParameterT>
+  template <typename ParameterT>
   bool get_parameter(const std::string & name, ParameterT & parameter) const
   {
     rclcpp::Parameter found;
@@ -168,7 +169,7 @@ public:
     return true;
   }
 
-  template<typename ParameterT>
+  template <typename ParameterT>
   bool get_parameter_or(
     const std::string & name, ParameterT & parameter, const ParameterT & alternative_value) const
   {

@@ -20,83 +20,59 @@ public:
   /// parameters not allowed, no automatic declaration from overrides.
   NodeOptions();
 
-  rclcpp::Context::SharedPtr
-  context() const;
+  rclcpp::Context::SharedPtr context() const;
 
-  NodeOptions &
-  context(rclcpp::Context::SharedPtr context);
+  NodeOptions & context(rclcpp::Context::SharedPtr context);
 
   /// Parsed like the command line: ROS arguments only count inside "--ros-args".
-  const std::vector<std::string> &
-  arguments() const;
+  const std::vector<std::string> & arguments() const;
 
-  NodeOptions &
-  arguments(const std::vector<std::string> & arguments);
+  NodeOptions & arguments(const std::vector<std::string> & arguments);
 
-  std::vector<rclcpp::Parameter> &
-  parameter_overrides();
+  std::vector<rclcpp::Parameter> & parameter_overrides();
 
-  const std::vector<rclcpp::Parameter> &
-  parameter_overrides() const;
+  const std::vector<rclcpp::Parameter> & parameter_overrides() const;
 
-  NodeOptions &
-  parameter_overrides(const std::vector<rclcpp::Parameter> & parameter_overrides);
+  NodeOptions & parameter_overrides(const std::vector<rclcpp::Parameter> & parameter_overrides);
 
-  template<typename ParameterT>
-  NodeOptions &
-  append_parameter_override(const std::string & name, const ParameterT & value)
+  template <typename ParameterT>
+  NodeOptions & append_parameter_override(const std::string & name, const ParameterT & value)
   {
     this->parameter_overrides().emplace_back(name, rclcpp::ParameterValue(value));
     return *this;
   }
 
-  bool
-  use_global_arguments() const;
+  bool use_global_arguments() const;
 
-  NodeOptions &
-  use_global_arguments(bool use_global_arguments);
+  NodeOptions & use_global_arguments(bool use_global_arguments);
 
-  bool
-  enable_rosout() const;
+  bool enable_rosout() const;
 
-  NodeOptions &
-  enable_rosout(bool enable_rosout);
+  NodeOptions & enable_rosout(bool enable_rosout);
 
-  bool
-  use_intra_process_comms() const;
+  bool use_intra_process_comms() const;
 
-  NodeOptions &
-  use_intra_process_comms(bool use_intra_process_comms);
+  NodeOptions & use_intra_process_comms(bool use_intra_process_comms);
 
-  bool
-  enable_topic_statistics() const;
+  bool enable_topic_statistics() const;
 
-  NodeOptions &
-  enable_topic_statistics(bool enable_topic_statistics);
+  NodeOptions & enable_topic_statistics(bool enable_topic_statistics);
 
-  bool
-  start_parameter_services() const;
+  bool start_parameter_services() const;
 
-  NodeOptions &
-  start_parameter_services(bool start_parameter_services);
+  NodeOptions & start_parameter_services(bool start_parameter_services);
 
-  bool
-  start_parameter_event_publisher() const;
+  bool start_parameter_event_publisher() const;
 
-  NodeOptions &
-  start_parameter_event_publisher(bool start_parameter_event_publisher);
+  NodeOptions & start_parameter_event_publisher(bool start_parameter_event_publisher);
 
-  bool
-  allow_undeclared_parameters() const;
+  bool allow_undeclared_parameters() const;
 
-  NodeOptions &
-  allow_undeclared_parameters(bool allow_undeclared_parameters);
+  NodeOptions & allow_undeclared_parameters(bool allow_undeclared_parameters);
 
-  bool
-  automatically_declare_parameters_from_overrides() const;
+  bool automatically_declare_parameters_from_overrides() const;
 
-  NodeOptions &
-  automatically_declare_parameters_from_overrides(
+  NodeOptions & automatically_declare_parameters_from_overrides(
     bool automatically_declare_parameters_from_overrides);
 
 private:

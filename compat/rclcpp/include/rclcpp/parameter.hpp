@@ -18,7 +18,7 @@ class Parameter;
 namespace detail
 {
 
-template<typename T>
+template <typename T>
 struct parameter_value_reader
 {
   static decltype(auto) read(const Parameter & parameter);
@@ -36,73 +36,55 @@ public:
 
   Parameter(const std::string & name, const ParameterValue & value);
 
-  template<typename ValueTypeT>
-  Parameter(const std::string & name, ValueTypeT value)
-  : Parameter(name, ParameterValue(value))
-  {}
+  template <typename ValueTypeT>
+  Parameter(const std::string & name, ValueTypeT value) : Parameter(name, ParameterValue(value))
+  {
+  }
 
-  bool
-  operator==(const Parameter & rhs) const;
+  bool operator==(const Parameter & rhs) const;
 
-  bool
-  operator!=(const Parameter & rhs) const;
+  bool operator!=(const Parameter & rhs) const;
 
-  ParameterType
-  get_type() const;
+  ParameterType get_type() const;
 
-  std::string
-  get_type_name() const;
+  std::string get_type_name() const;
 
-  const std::string &
-  get_name() const;
+  const std::string & get_name() const;
 
-  const ParameterValue &
-  get_parameter_value() const;
+  const ParameterValue & get_parameter_value() const;
 
   /// Read by ParameterType; a type mismatch throws rclcpp::ParameterTypeException.
-  template<ParameterType ParamT>
-  decltype(auto)
-  get_value() const
+  template <ParameterType ParamT>
+  decltype(auto) get_value() const
   {
     return value_.get<ParamT>();
   }
 
   /// Read by C++ type; a type mismatch throws exceptions::InvalidParameterTypeException, which
   /// names this parameter.
-  template<typename T>
-  decltype(auto)
-  get_value() const;
+  template <typename T>
+  decltype(auto) get_value() const;
 
   /// All as_*() throw rclcpp::ParameterTypeException on a type mismatch.
-  bool
-  as_bool() const;
+  bool as_bool() const;
 
-  int64_t
-  as_int() const;
+  int64_t as_int() const;
 
-  double
-  as_double() const;
+  double as_double() const;
 
-  const std::string &
-  as_string() const;
+  const std::string & as_string() const;
 
-  const std::vector<uint8_t> &
-  as_byte_array() const;
+  const std::vector<uint8_t> & as_byte_array() const;
 
-  const std::vector<bool> &
-  as_bool_array() const;
+  const std::vector<bool> & as_bool_array() const;
 
-  const std::vector<int64_t> &
-  as_integer_array() const;
+  const std::vector<int64_t> & as_integer_array() const;
 
-  const std::vector<double> &
-  as_double_array() const;
+  const std::vector<double> & as_double_array() const;
 
-  const std::vector<std::string> &
-  as_string_array() const;
+  const std::vector<std::string> & as_string_array() const;
 
-  std::string
-  value_to_string() const;
+  std::string value_to_string() const;
 
 private:
   std::string name_;
@@ -110,26 +92,22 @@ private:
 };
 
 /// {"name": {"type": "...", "value": "..."}} as rclcpp prints parameters in JSON.
-std::string
-_to_json_dict_entry(const Parameter & param);
+std::string _to_json_dict_entry(const Parameter & param);
 
-std::ostream &
-operator<<(std::ostream & os, const rclcpp::Parameter & pv);
+std::ostream & operator<<(std::ostream & os, const rclcpp::Parameter & pv);
 
-std::ostream &
-operator<<(std::ostream & os, const std::vector<Parameter> & parameters);
+std::ostream & operator<<(std::ostream & os, const std::vector<Parameter> & parameters);
 
 namespace detail
 {
 
-template<typename T>
-decltype(auto)
-parameter_value_reader<T>::read(const Parameter & parameter)
+template <typename T>
+decltype(auto) parameter_value_reader<T>::read(const Parameter & parameter)
 {
   return parameter.get_parameter_value().get<T>();
 }
 
-template<>
+template <>
 struct parameter_value_reader<ParameterValue>
 {
   static const ParameterValue & read(const Parameter & parameter)
@@ -138,20 +116,16 @@ struct parameter_value_reader<ParameterValue>
   }
 };
 
-template<>
+template <>
 struct parameter_value_reader<Parameter>
 {
-  static const Parameter & read(const Parameter & parameter)
-  {
-    return parameter;
-  }
+  static const Parameter & read(const Parameter & parameter) { return parameter; }
 };
 
 }  // namespace detail
 
-template<typename T>
-decltype(auto)
-Parameter::get_value() const
+template <typename T>
+decltype(auto) Parameter::get_value() const
 {
   try {
     return detail::parameter_value_reader<T>::read(*this);

@@ -14,8 +14,7 @@
 namespace rclcpp
 {
 
-enum ParameterType : uint8_t
-{
+enum ParameterType : uint8_t {
   PARAMETER_NOT_SET = 0,
   PARAMETER_BOOL = 1,
   PARAMETER_INTEGER = 2,
@@ -29,11 +28,9 @@ enum ParameterType : uint8_t
 };
 
 /// "not set", "bool", "integer", "double", "string", "byte_array", ..., "string_array".
-std::string
-to_string(ParameterType type);
+std::string to_string(ParameterType type);
 
-std::ostream &
-operator<<(std::ostream & os, ParameterType type);
+std::ostream & operator<<(std::ostream & os, ParameterType type);
 
 /// A value was read as another type than the one it holds: "expected [X] got [Y]".
 class ParameterTypeException : public std::runtime_error
@@ -41,7 +38,8 @@ class ParameterTypeException : public std::runtime_error
 public:
   ParameterTypeException(ParameterType expected, ParameterType actual)
   : std::runtime_error("expected [" + to_string(expected) + "] got [" + to_string(actual) + "]")
-  {}
+  {
+  }
 };
 
 class ParameterValue
@@ -64,46 +62,41 @@ public:
   explicit ParameterValue(const std::vector<double> & double_array_value);
   explicit ParameterValue(const std::vector<std::string> & string_array_value);
 
-  ParameterType
-  get_type() const;
+  ParameterType get_type() const;
 
-  bool
-  operator==(const ParameterValue & rhs) const;
+  bool operator==(const ParameterValue & rhs) const;
 
-  bool
-  operator!=(const ParameterValue & rhs) const;
+  bool operator!=(const ParameterValue & rhs) const;
 
   // Access by ParameterType; throws ParameterTypeException when the value holds another type.
 
-  template<ParameterType type>
-  typename std::enable_if<type == ParameterType::PARAMETER_BOOL, const bool &>::type
-  get() const
+  template <ParameterType type>
+  typename std::enable_if<type == ParameterType::PARAMETER_BOOL, const bool &>::type get() const
   {
     return checked<bool>(type);
   }
 
-  template<ParameterType type>
-  typename std::enable_if<type == ParameterType::PARAMETER_INTEGER, const int64_t &>::type
-  get() const
+  template <ParameterType type>
+  typename std::enable_if<type == ParameterType::PARAMETER_INTEGER, const int64_t &>::type get()
+    const
   {
     return checked<int64_t>(type);
   }
 
-  template<ParameterType type>
-  typename std::enable_if<type == ParameterType::PARAMETER_DOUBLE, const double &>::type
-  get() const
+  template <ParameterType type>
+  typename std::enable_if<type == ParameterType::PARAMETER_DOUBLE, const double &>::type get() const
   {
     return checked<double>(type);
   }
 
-  template<ParameterType type>
-  typename std::enable_if<type == ParameterType::PARAMETER_STRING, const std::string &>::type
-  get() const
+  template <ParameterType type>
+  typename std::enable_if<type == ParameterType::PARAMETER_STRING, const std::string &>::type get()
+    const
   {
     return checked<std::string>(type);
   }
 
-  template<ParameterType type>
+  template <ParameterType type>
   typename std::enable_if<
     type == ParameterType::PARAMETER_BYTE_ARRAY, const std::vector<uint8_t> &>::type
   get() const
@@ -111,7 +104,7 @@ public:
     return checked<std::vector<uint8_t>>(type);
   }
 
-  template<ParameterType type>
+  template <ParameterType type>
   typename std::enable_if<
     type == ParameterType::PARAMETER_BOOL_ARRAY, const std::vector<bool> &>::type
   get() const
@@ -119,7 +112,7 @@ public:
     return checked<std::vector<bool>>(type);
   }
 
-  template<ParameterType type>
+  template <ParameterType type>
   typename std::enable_if<
     type == ParameterType::PARAMETER_INTEGER_ARRAY, const std::vector<int64_t> &>::type
   get() const
@@ -127,7 +120,7 @@ public:
     return checked<std::vector<int64_t>>(type);
   }
 
-  template<ParameterType type>
+  template <ParameterType type>
   typename std::enable_if<
     type == ParameterType::PARAMETER_DOUBLE_ARRAY, const std::vector<double> &>::type
   get() const
@@ -135,7 +128,7 @@ public:
     return checked<std::vector<double>>(type);
   }
 
-  template<ParameterType type>
+  template <ParameterType type>
   typename std::enable_if<
     type == ParameterType::PARAMETER_STRING_ARRAY, const std::vector<std::string> &>::type
   get() const
@@ -146,14 +139,13 @@ public:
   // Access by C++ type: every integral type but bool reads an integer, float and double read a
   // double, anything a std::string can be made from reads a string.
 
-  template<typename type>
-  typename std::enable_if<std::is_same<type, bool>::value, const bool &>::type
-  get() const
+  template <typename type>
+  typename std::enable_if<std::is_same<type, bool>::value, const bool &>::type get() const
   {
     return get<ParameterType::PARAMETER_BOOL>();
   }
 
-  template<typename type>
+  template <typename type>
   typename std::enable_if<
     std::is_integral<type>::value && !std::is_same<type, bool>::value, const int64_t &>::type
   get() const
@@ -161,21 +153,20 @@ public:
     return get<ParameterType::PARAMETER_INTEGER>();
   }
 
-  template<typename type>
-  typename std::enable_if<std::is_floating_point<type>::value, const double &>::type
-  get() const
+  template <typename type>
+  typename std::enable_if<std::is_floating_point<type>::value, const double &>::type get() const
   {
     return get<ParameterType::PARAMETER_DOUBLE>();
   }
 
-  template<typename type>
+  template <typename type>
   typename std::enable_if<std::is_convertible<type, std::string>::value, const std::string &>::type
   get() const
   {
     return get<ParameterType::PARAMETER_STRING>();
   }
 
-  template<typename type>
+  template <typename type>
   typename std::enable_if<
     std::is_convertible<type, const std::vector<uint8_t> &>::value,
     const std::vector<uint8_t> &>::type
@@ -184,36 +175,35 @@ public:
     return get<ParameterType::PARAMETER_BYTE_ARRAY>();
   }
 
-  template<typename type>
+  template <typename type>
   typename std::enable_if<
-    std::is_convertible<type, const std::vector<bool> &>::value,
-    const std::vector<bool> &>::type
+    std::is_convertible<type, const std::vector<bool> &>::value, const std::vector<bool> &>::type
   get() const
   {
     return get<ParameterType::PARAMETER_BOOL_ARRAY>();
   }
 
-  template<typename type>
+  template <typename type>
   typename std::enable_if<
     std::is_convertible<type, const std::vector<int> &>::value ||
-    std::is_convertible<type, const std::vector<int64_t> &>::value,
+      std::is_convertible<type, const std::vector<int64_t> &>::value,
     const std::vector<int64_t> &>::type
   get() const
   {
     return get<ParameterType::PARAMETER_INTEGER_ARRAY>();
   }
 
-  template<typename type>
+  template <typename type>
   typename std::enable_if<
     std::is_convertible<type, const std::vector<float> &>::value ||
-    std::is_convertible<type, const std::vector<double> &>::value,
+      std::is_convertible<type, const std::vector<double> &>::value,
     const std::vector<double> &>::type
   get() const
   {
     return get<ParameterType::PARAMETER_DOUBLE_ARRAY>();
   }
 
-  template<typename type>
+  template <typename type>
   typename std::enable_if<
     std::is_convertible<type, const std::vector<std::string> &>::value,
     const std::vector<std::string> &>::type
@@ -228,9 +218,8 @@ private:
     std::monostate, bool, int64_t, double, std::string, std::vector<uint8_t>, std::vector<bool>,
     std::vector<int64_t>, std::vector<double>, std::vector<std::string>>;
 
-  template<typename T>
-  const T &
-  checked(ParameterType expected) const
+  template <typename T>
+  const T & checked(ParameterType expected) const
   {
     if (const T * held = std::get_if<T>(&value_)) {
       return *held;
@@ -242,8 +231,7 @@ private:
 };
 
 /// The value as text: "true"/"false", numbers as std::to_string prints them, arrays as "[a, b]".
-std::string
-to_string(const ParameterValue & type);
+std::string to_string(const ParameterValue & type);
 
 }  // namespace rclcpp
 

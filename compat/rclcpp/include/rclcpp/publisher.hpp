@@ -19,7 +19,7 @@ namespace detail
 {
 class NodeCore;
 class PublisherImpl;
-}
+}  // namespace detail
 
 class PublisherBase
 {
@@ -36,8 +36,9 @@ public:
 
 protected:
   PublisherBase(
-    const std::shared_ptr<detail::NodeCore> & node, const rosidl_message_type_support_t * type_support,
-    const std::string & topic_name, const rclcpp::QoS & qos);
+    const std::shared_ptr<detail::NodeCore> & node,
+    const rosidl_message_type_support_t * type_support, const std::string & topic_name,
+    const rclcpp::QoS & qos);
 
   // Serializes `message` (of the publisher's type) and writes it.
   void publish_message(const void * message);
@@ -46,7 +47,7 @@ private:
   std::unique_ptr<detail::PublisherImpl> impl_;
 };
 
-template<typename MessageT, typename AllocatorT = std::allocator<void>>
+template <typename MessageT, typename AllocatorT = std::allocator<void>>
 class Publisher : public PublisherBase
 {
 public:
@@ -64,9 +65,9 @@ public:
   {
   }
 
-  void publish(const MessageT & msg) {publish_message(&msg);}
+  void publish(const MessageT & msg) { publish_message(&msg); }
 
-  void publish(MessageUniquePtr msg) {publish_message(msg.get());}
+  void publish(MessageUniquePtr msg) { publish_message(msg.get()); }
 };
 
 }  // namespace rclcpp

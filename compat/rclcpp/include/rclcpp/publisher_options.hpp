@@ -14,14 +14,16 @@ struct PublisherOptionsBase
   rclcpp::CallbackGroup::SharedPtr callback_group = nullptr;
 };
 
-template<typename Allocator>
+template <typename Allocator>
 struct PublisherOptionsWithAllocator : public PublisherOptionsBase
 {
   std::shared_ptr<Allocator> allocator = nullptr;
 
   PublisherOptionsWithAllocator() {}
   explicit PublisherOptionsWithAllocator(const PublisherOptionsBase & base)
-  : PublisherOptionsBase(base) {}
+  : PublisherOptionsBase(base)
+  {
+  }
 };
 
 using PublisherOptions = PublisherOptionsWithAllocator<std::allocator<void>>;

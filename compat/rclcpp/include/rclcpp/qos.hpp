@@ -11,24 +11,21 @@
 namespace rclcpp
 {
 
-enum class HistoryPolicy
-{
+enum class HistoryPolicy {
   KeepLast = RMW_QOS_POLICY_HISTORY_KEEP_LAST,
   KeepAll = RMW_QOS_POLICY_HISTORY_KEEP_ALL,
   SystemDefault = RMW_QOS_POLICY_HISTORY_SYSTEM_DEFAULT,
   Unknown = RMW_QOS_POLICY_HISTORY_UNKNOWN,
 };
 
-enum class ReliabilityPolicy
-{
+enum class ReliabilityPolicy {
   BestEffort = RMW_QOS_POLICY_RELIABILITY_BEST_EFFORT,
   Reliable = RMW_QOS_POLICY_RELIABILITY_RELIABLE,
   SystemDefault = RMW_QOS_POLICY_RELIABILITY_SYSTEM_DEFAULT,
   Unknown = RMW_QOS_POLICY_RELIABILITY_UNKNOWN,
 };
 
-enum class DurabilityPolicy
-{
+enum class DurabilityPolicy {
   Volatile = RMW_QOS_POLICY_DURABILITY_VOLATILE,
   TransientLocal = RMW_QOS_POLICY_DURABILITY_TRANSIENT_LOCAL,
   SystemDefault = RMW_QOS_POLICY_DURABILITY_SYSTEM_DEFAULT,

@@ -22,14 +22,15 @@ public:
   virtual void reset() = 0;
 };
 
-template<class Clock = std::chrono::high_resolution_clock>
+template <class Clock = std::chrono::high_resolution_clock>
 class GenericRate : public RateBase
 {
 public:
   RCLCPP_SMART_PTR_DEFINITIONS(GenericRate)
 
   explicit GenericRate(double rate)
-  : GenericRate(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(1.0 / rate)))
+  : GenericRate(std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::duration<double>(1.0 / rate)))
   {
   }
 
@@ -60,11 +61,11 @@ public:
     return true;
   }
 
-  bool is_steady() const override {return Clock::is_steady;}
+  bool is_steady() const override { return Clock::is_steady; }
 
-  void reset() override {last_interval_ = Clock::now();}
+  void reset() override { last_interval_ = Clock::now(); }
 
-  std::chrono::nanoseconds period() const {return period_;}
+  std::chrono::nanoseconds period() const { return period_; }
 
 private:
   RCLCPP_DISABLE_COPY(GenericRate)

@@ -23,7 +23,7 @@ namespace detail
 {
 class NodeCore;
 class ServiceImpl;
-}
+}  // namespace detail
 
 class ServiceBase : public detail::Executable
 {
@@ -38,21 +38,22 @@ public:
 
 protected:
   ServiceBase(
-    const std::shared_ptr<detail::NodeCore> & node, const rosidl_service_type_support_t * type_support,
-    const std::string & service_name, const rmw_qos_profile_t & qos_profile,
-    const rclcpp::CallbackGroup::SharedPtr & group);
+    const std::shared_ptr<detail::NodeCore> & node,
+    const rosidl_service_type_support_t * type_support, const std::string & service_name,
+    const rmw_qos_profile_t & qos_profile, const rclcpp::CallbackGroup::SharedPtr & group);
 
   bool deserialize_request(const unsigned char * data, size_t size, void * request) const;
   // Thread-safe. Waits briefly for the caller's reply reader, as rmw_cyclonedds does.
   void send_response_message(const rmw_request_id_t & request_id, const void * response);
   virtual void handle_request(
-    const std::shared_ptr<rmw_request_id_t> & request_id, const unsigned char * data, size_t size) = 0;
+    const std::shared_ptr<rmw_request_id_t> & request_id, const unsigned char * data,
+    size_t size) = 0;
 
 private:
   std::unique_ptr<detail::ServiceImpl> impl_;
 };
 
-template<typename ServiceT>
+template <typename ServiceT>
 class Service : public ServiceBase, public std::enable_shared_from_this<Service<ServiceT>>
 {
 public:
@@ -60,11 +61,11 @@ public:
 
   using Request = typename ServiceT::Request;
   using Response = typename ServiceT::Response;
-  using CallbackType = std::function<void (std::shared_ptr<Request>, std::shared_ptr<Response>)>;
-  using CallbackWithHeaderType = std::function<
-    void (std::shared_ptr<rmw_request_id_t>, std::shared_ptr<Request>, std::shared_ptr<Response>)>;
+  using CallbackType = std::function<void(std::shared_ptr<Request>, std::shared_ptr<Response>)>;
+  using CallbackWithHeaderType = std::function<void(
+    std::shared_ptr<rmw_request_id_t>, std::shared_ptr<Request>, std::shared_ptr<Response>)>;
 
-  template<typename CallbackT>
+  template <typename CallbackT>
   Service(
     const std::shared_ptr<detail::NodeCore> & node, const std::string & service_name,
     CallbackT && callback, const rmw_qos_profile_t & qos_profile,
@@ -95,12 +96,12 @@ protected:
 
 private:
   using Dispatcher =
-    std::function<void (Service &, std::shared_ptr<rmw_request_id_t>, std::shared_ptr<Request>)>;
+    std::function<void(Service &, std::shared_ptr<rmw_request_id_t>, std::shared_ptr<Request>)>;
 
   // The callback forms of Humble: (request, response) and (header, request,
   // response) answer on return; (header, request) and (service, header,
   // request) defer the answer to send_response.
-  template<typename CallbackT>
+  template <typename CallbackT>
   static Dispatcher make_dispatcher(CallbackT && callback)
   {
     using F = std::decay_t<CallbackT>;
@@ -110,26 +111,28 @@ private:
     F f(std::forward<CallbackT>(callback));
     if constexpr (std::is_invocable_v<F &, Req, Res>) {
       return [f](Service & s, Header header, Req request) mutable {
-               auto response = std::make_shared<Response>();
-               f(std::move(request), response);
-               s.send_response(*header, *response);
-             };
+        auto response = std::make_shared<Response>();
+        f(std::move(request), response);
+        s.send_response(*header, *response);
+      };
     } else if constexpr (std::is_invocable_v<F &, Header, Req, Res>) {
       return [f](Service & s, Header header, Req request) mutable {
-               auto response = std::make_shared<Response>();
-               f(header, std::move(request), response);
-               s.send_response(*header, *response);
-             };
+        auto response = std::make_shared<Response>();
+        f(header, std::move(request), response);
+        s.send_response(*header, *response);
+      };
     } else if constexpr (std::is_invocable_v<F &, Header, Req>) {
-      return [f](Service &, Header header, Req request) mutable {f(std::move(header), std::move(request));};
+      return [f](Service &, Header header, Req request) mutable {
+        f(std::move(header), std::move(request));
+      };
     } else {
       static_assert(
         std::is_invocable_v<F &, std::shared_ptr<Service>, Header, Req>,
         "service callback must take (request, response), (header, request, response), "
         "(header, request) or (service, header, request)");
       return [f](Service & s, Header header, Req request) mutable {
-               f(s.shared_from_this(), std::move(header), std::move(request));
-             };
+        f(s.shared_from_this(), std::move(header), std::move(request));
+      };
     }
   }
 

@@ -25,7 +25,7 @@ namespace detail
 {
 class NodeCore;
 class SubscriptionImpl;
-}
+}  // namespace detail
 
 class SubscriptionBase : public detail::Executable
 {
@@ -42,8 +42,9 @@ public:
 
 protected:
   SubscriptionBase(
-    const std::shared_ptr<detail::NodeCore> & node, const rosidl_message_type_support_t * type_support,
-    const std::string & topic_name, const rclcpp::QoS & qos, const SubscriptionOptionsBase & options,
+    const std::shared_ptr<detail::NodeCore> & node,
+    const rosidl_message_type_support_t * type_support, const std::string & topic_name,
+    const rclcpp::QoS & qos, const SubscriptionOptionsBase & options,
     const rclcpp::CallbackGroup::SharedPtr & group);
 
   // Decodes a received sample into `message`; a malformed sample is logged and
@@ -55,13 +56,13 @@ private:
   std::unique_ptr<detail::SubscriptionImpl> impl_;
 };
 
-template<typename MessageT, typename AllocatorT = std::allocator<void>>
+template <typename MessageT, typename AllocatorT = std::allocator<void>>
 class Subscription : public SubscriptionBase
 {
 public:
   RCLCPP_SMART_PTR_DEFINITIONS_NOT_COPYABLE(Subscription<MessageT, AllocatorT>)
 
-  template<typename CallbackT>
+  template <typename CallbackT>
   Subscription(
     const std::shared_ptr<detail::NodeCore> & node, const std::string & topic_name,
     const rclcpp::QoS & qos, CallbackT && callback,
@@ -84,35 +85,37 @@ protected:
   }
 
 private:
-  using Dispatcher = std::function<void (std::unique_ptr<MessageT>, const MessageInfo &)>;
+  using Dispatcher = std::function<void(std::unique_ptr<MessageT>, const MessageInfo &)>;
 
   // Adapts every callback form rclcpp accepts (shared_ptr<const T>, shared_ptr<T>,
   // unique_ptr<T>, const T &, each optionally with a MessageInfo) to one shape.
-  template<typename CallbackT>
+  template <typename CallbackT>
   static Dispatcher make_dispatcher(CallbackT && callback)
   {
     using F = std::decay_t<CallbackT>;
     F f(std::forward<CallbackT>(callback));
     if constexpr (std::is_invocable_v<F &, std::shared_ptr<MessageT>, const MessageInfo &>) {
       return [f](std::unique_ptr<MessageT> m, const MessageInfo & i) mutable {
-               f(std::shared_ptr<MessageT>(std::move(m)), i);
-             };
+        f(std::shared_ptr<MessageT>(std::move(m)), i);
+      };
     } else if constexpr (std::is_invocable_v<F &, std::unique_ptr<MessageT>, const MessageInfo &>) {
-      return [f](std::unique_ptr<MessageT> m, const MessageInfo & i) mutable {f(std::move(m), i);};
+      return
+        [f](std::unique_ptr<MessageT> m, const MessageInfo & i) mutable { f(std::move(m), i); };
     } else if constexpr (std::is_invocable_v<F &, const MessageT &, const MessageInfo &>) {
-      return [f](std::unique_ptr<MessageT> m, const MessageInfo & i) mutable {f(*m, i);};
+      return [f](std::unique_ptr<MessageT> m, const MessageInfo & i) mutable { f(*m, i); };
     } else if constexpr (std::is_invocable_v<F &, std::shared_ptr<MessageT>>) {
       return [f](std::unique_ptr<MessageT> m, const MessageInfo &) mutable {
-               f(std::shared_ptr<MessageT>(std::move(m)));
-             };
+        f(std::shared_ptr<MessageT>(std::move(m)));
+      };
     } else if constexpr (std::is_invocable_v<F &, std::unique_ptr<MessageT>>) {
-      return [f](std::unique_ptr<MessageT> m, const MessageInfo &) mutable {f(std::move(m));};
+      return [f](std::unique_ptr<MessageT> m, const MessageInfo &) mutable { f(std::move(m)); };
     } else {
       static_assert(
         std::is_invocable_v<F &, const MessageT &>,
         "subscription callback must take the message as const T &, std::shared_ptr<const T>, "
-        "std::shared_ptr<T> or std::unique_ptr<T>, optionally followed by const rclcpp::MessageInfo &");
-      return [f](std::unique_ptr<MessageT> m, const MessageInfo &) mutable {f(*m);};
+        "std::shared_ptr<T> or std::unique_ptr<T>, optionally followed by const "
+        "rclcpp::MessageInfo &");
+      return [f](std::unique_ptr<MessageT> m, const MessageInfo &) mutable { f(*m); };
     }
   }
 

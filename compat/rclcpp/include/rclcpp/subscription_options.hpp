@@ -16,14 +16,16 @@ struct SubscriptionOptionsBase
   bool ignore_local_publications = false;
 };
 
-template<typename Allocator>
+template <typename Allocator>
 struct SubscriptionOptionsWithAllocator : public SubscriptionOptionsBase
 {
   std::shared_ptr<Allocator> allocator = nullptr;
 
   SubscriptionOptionsWithAllocator() {}
   explicit SubscriptionOptionsWithAllocator(const SubscriptionOptionsBase & base)
-  : SubscriptionOptionsBase(base) {}
+  : SubscriptionOptionsBase(base)
+  {
+  }
 };
 
 using SubscriptionOptions = SubscriptionOptionsWithAllocator<std::allocator<void>>;

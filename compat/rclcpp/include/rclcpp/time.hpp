@@ -25,9 +25,7 @@ public:
   Time(const Time & rhs);
 
   /// Throws std::runtime_error for a message with negative seconds.
-  Time(
-    const builtin_interfaces::msg::Time & time_msg,
-    rcl_clock_type_t clock_type = RCL_ROS_TIME);
+  Time(const builtin_interfaces::msg::Time & time_msg, rcl_clock_type_t clock_type = RCL_ROS_TIME);
 
   explicit Time(const rcl_time_point_t & time_point);
 
@@ -52,25 +50,20 @@ public:
   Time & operator+=(const rclcpp::Duration & rhs);
   Time & operator-=(const rclcpp::Duration & rhs);
 
-  rcl_time_point_value_t
-  nanoseconds() const;
+  rcl_time_point_value_t nanoseconds() const;
 
-  static Time
-  max();
+  static Time max();
 
-  double
-  seconds() const;
+  double seconds() const;
 
-  rcl_clock_type_t
-  get_clock_type() const;
+  rcl_clock_type_t get_clock_type() const;
 
 private:
   rcl_time_point_t rcl_time_;
   friend Clock;
 };
 
-Time
-operator+(const rclcpp::Duration & lhs, const rclcpp::Time & rhs);
+Time operator+(const rclcpp::Duration & lhs, const rclcpp::Time & rhs);
 
 }  // namespace rclcpp
 

@@ -46,7 +46,7 @@ private:
   std::atomic<bool> canceled_{false};
 };
 
-template<typename FunctorT>
+template <typename FunctorT>
 class WallTimer : public TimerBase
 {
 public:

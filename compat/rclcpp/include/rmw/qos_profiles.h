@@ -9,8 +9,7 @@
 extern "C" {
 #endif
 
-static const rmw_qos_profile_t rmw_qos_profile_default =
-{
+static const rmw_qos_profile_t rmw_qos_profile_default = {
   RMW_QOS_POLICY_HISTORY_KEEP_LAST,
   10,
   RMW_QOS_POLICY_RELIABILITY_RELIABLE,
@@ -19,11 +18,9 @@ static const rmw_qos_profile_t rmw_qos_profile_default =
   RMW_QOS_LIFESPAN_DEFAULT,
   RMW_QOS_POLICY_LIVELINESS_SYSTEM_DEFAULT,
   RMW_QOS_LIVELINESS_LEASE_DURATION_DEFAULT,
-  false
-};
+  false};
 
-static const rmw_qos_profile_t rmw_qos_profile_services_default =
-{
+static const rmw_qos_profile_t rmw_qos_profile_services_default = {
   RMW_QOS_POLICY_HISTORY_KEEP_LAST,
   10,
   RMW_QOS_POLICY_RELIABILITY_RELIABLE,
@@ -32,8 +29,7 @@ static const rmw_qos_profile_t rmw_qos_profile_services_default =
   RMW_QOS_LIFESPAN_DEFAULT,
   RMW_QOS_POLICY_LIVELINESS_SYSTEM_DEFAULT,
   RMW_QOS_LIVELINESS_LEASE_DURATION_DEFAULT,
-  false
-};
+  false};
 
 #ifdef __cplusplus
 }

@@ -20,32 +20,28 @@ typedef struct rmw_time_s
   uint64_t nsec;
 } rmw_time_t;
 
-typedef enum rmw_qos_history_policy_e
-{
+typedef enum rmw_qos_history_policy_e {
   RMW_QOS_POLICY_HISTORY_SYSTEM_DEFAULT,
   RMW_QOS_POLICY_HISTORY_KEEP_LAST,
   RMW_QOS_POLICY_HISTORY_KEEP_ALL,
   RMW_QOS_POLICY_HISTORY_UNKNOWN
 } rmw_qos_history_policy_t;
 
-typedef enum rmw_qos_reliability_policy_e
-{
+typedef enum rmw_qos_reliability_policy_e {
   RMW_QOS_POLICY_RELIABILITY_SYSTEM_DEFAULT,
   RMW_QOS_POLICY_RELIABILITY_RELIABLE,
   RMW_QOS_POLICY_RELIABILITY_BEST_EFFORT,
   RMW_QOS_POLICY_RELIABILITY_UNKNOWN
 } rmw_qos_reliability_policy_t;
 
-typedef enum rmw_qos_durability_policy_e
-{
+typedef enum rmw_qos_durability_policy_e {
   RMW_QOS_POLICY_DURABILITY_SYSTEM_DEFAULT,
   RMW_QOS_POLICY_DURABILITY_TRANSIENT_LOCAL,
   RMW_QOS_POLICY_DURABILITY_VOLATILE,
   RMW_QOS_POLICY_DURABILITY_UNKNOWN
 } rmw_qos_durability_policy_t;
 
-typedef enum rmw_qos_liveliness_policy_e
-{
+typedef enum rmw_qos_liveliness_policy_e {
   RMW_QOS_POLICY_LIVELINESS_SYSTEM_DEFAULT = 0,
   RMW_QOS_POLICY_LIVELINESS_AUTOMATIC = 1,
   RMW_QOS_POLICY_LIVELINESS_MANUAL_BY_NODE = 2,
@@ -53,7 +49,10 @@ typedef enum rmw_qos_liveliness_policy_e
   RMW_QOS_POLICY_LIVELINESS_UNKNOWN = 4
 } rmw_qos_liveliness_policy_t;
 
-#define RMW_DURATION_UNSPECIFIED {0LL, 0LL}
+#define RMW_DURATION_UNSPECIFIED \
+  {                              \
+    0LL, 0LL                     \
+  }
 #define RMW_QOS_DEADLINE_DEFAULT RMW_DURATION_UNSPECIFIED
 #define RMW_QOS_LIFESPAN_DEFAULT RMW_DURATION_UNSPECIFIED
 #define RMW_QOS_LIVELINESS_LEASE_DURATION_DEFAULT RMW_DURATION_UNSPECIFIED

@@ -26,10 +26,7 @@ protected:
     }
   }
 
-  void SetUp() override
-  {
-    node_ = std::make_shared<rclcpp::Node>("tester");
-  }
+  void SetUp() override { node_ = std::make_shared<rclcpp::Node>("tester"); }
 
   void start_spinning(size_t threads = 4)
   {
@@ -38,9 +35,9 @@ protected:
     executor_->add_node(node_);
     spun_out_ = false;
     spinner_ = std::thread([this] {
-        executor_->spin();
-        spun_out_ = true;
-      });
+      executor_->spin();
+      spun_out_ = true;
+    });
   }
 
   void TearDown() override

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "compat_test_interfaces/msg/nested.hpp"
 #include "compat_test_interfaces/srv/echo.hpp"
@@ -38,10 +38,11 @@ int main(int argc, char ** argv)
 
   if (mode == "echo" && argc > 3) {
     auto publisher = node->create_publisher<Nested>(argv[3], rclcpp::QoS(10));
-    keep = std::make_shared<std::pair<decltype(publisher), rclcpp::Subscription<Nested>::SharedPtr>>(
-      publisher,
-      node->create_subscription<Nested>(
-        argv[2], rclcpp::QoS(10), [publisher](const Nested & message) {publisher->publish(message);}));
+    keep =
+      std::make_shared<std::pair<decltype(publisher), rclcpp::Subscription<Nested>::SharedPtr>>(
+        publisher, node->create_subscription<Nested>(
+                     argv[2], rclcpp::QoS(10),
+                     [publisher](const Nested & message) { publisher->publish(message); }));
   } else if (mode == "service" && argc > 2) {
     using Echo = compat_test_interfaces::srv::Echo;
     // Optionally many other endpoints first, so discovery has more to do.
@@ -52,7 +53,8 @@ int main(int argc, char ** argv)
     }
     extra_endpoints = others;
     keep = node->create_service<Echo>(
-      argv[2], [](std::shared_ptr<Echo::Request> request, std::shared_ptr<Echo::Response> response) {
+      argv[2],
+      [](std::shared_ptr<Echo::Request> request, std::shared_ptr<Echo::Response> response) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         response->caller = request->caller;
         response->text = request->text;
@@ -65,8 +67,8 @@ int main(int argc, char ** argv)
     return 2;
   }
 
-  auto executor = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(
-    rclcpp::ExecutorOptions(), 8, true);
+  auto executor =
+    std::make_shared<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), 8, true);
   executor->add_node(node);
   announce_ready();
   executor->spin();

@@ -20,17 +20,18 @@ class PlainParticipant
 public:
   // Joins the domain rclcpp already configured (loopback only): create a node first.
   PlainParticipant()
-  : participant_(dds_create_participant(rclcpp::dds::domain_id_from_environment(), nullptr, nullptr))
+  : participant_(
+      dds_create_participant(rclcpp::dds::domain_id_from_environment(), nullptr, nullptr))
   {
     if (participant_ < 0) {
       throw std::runtime_error("could not create a plain participant");
     }
   }
-  ~PlainParticipant() {dds_delete(participant_);}
+  ~PlainParticipant() { dds_delete(participant_); }
   PlainParticipant(const PlainParticipant &) = delete;
   PlainParticipant & operator=(const PlainParticipant &) = delete;
 
-  dds_entity_t handle() const {return participant_;}
+  dds_entity_t handle() const { return participant_; }
 
   dds_entity_t reader(const dds_topic_descriptor_t * type, const std::string & topic) const
   {
@@ -73,8 +74,8 @@ private:
   struct Qos
   {
     dds_qos_t * qos;
-    ~Qos() {dds_delete_qos(qos);}
-    dds_qos_t * get() const {return qos;}
+    ~Qos() { dds_delete_qos(qos); }
+    dds_qos_t * get() const { return qos; }
   };
 
   static Qos reliable()

@@ -80,7 +80,10 @@ public:
       if (left.count() <= 0) {
         return false;
       }
-      struct pollfd pfd {out_, POLLIN, 0};
+      struct pollfd pfd
+      {
+        out_, POLLIN, 0
+      };
       if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) {
         continue;
       }
@@ -93,7 +96,7 @@ public:
     }
   }
 
-  void signal(int signum) {::kill(pid_, signum);}
+  void signal(int signum) { ::kill(pid_, signum); }
 
   // The exit status, or nothing if the process is still running at the timeout.
   std::optional<int> wait(std::chrono::milliseconds timeout)
@@ -121,7 +124,7 @@ private:
 };
 
 // Polls `condition` every 10 ms until it holds or the timeout passes.
-template<typename Condition>
+template <typename Condition>
 bool wait_until(Condition condition, std::chrono::milliseconds timeout)
 {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

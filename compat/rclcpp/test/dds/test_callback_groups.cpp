@@ -27,13 +27,14 @@ public:
   {
     const int now = ++inside_;
     int seen = max_.load();
-    while (now > seen && !max_.compare_exchange_weak(seen, now)) {}
+    while (now > seen && !max_.compare_exchange_weak(seen, now)) {
+    }
     ++calls_;
     std::this_thread::sleep_for(work);
     --inside_;
   }
-  int max() const {return max_.load();}
-  int calls() const {return calls_.load();}
+  int max() const { return max_.load(); }
+  int calls() const { return calls_.load(); }
 
 private:
   std::atomic<int> inside_{0};
@@ -50,9 +51,9 @@ protected:
   {
     std::vector<rclcpp::TimerBase::SharedPtr> timers;
     for (int i = 0; i < 4; ++i) {
-      timers.push_back(
-        node_->create_wall_timer(
-          2ms, [&overlap] {overlap.enter_and_work(20ms);}, groups[static_cast<size_t>(i) % groups.size()]));
+      timers.push_back(node_->create_wall_timer(
+        2ms, [&overlap] { overlap.enter_and_work(20ms); },
+        groups[static_cast<size_t>(i) % groups.size()]));
     }
     return timers;
   }
@@ -64,7 +65,7 @@ TEST_F(CallbackGroups, MutuallyExclusiveGroupNeverRunsTwoCallbacksAtOnce)
   auto group = node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
   auto timers = busy_timers(overlap, {group});
   start_spinning(8);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return overlap.calls() >= 20;}, 10s));
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap.calls() >= 20; }, 10s));
   EXPECT_EQ(overlap.max(), 1);
 }
 
@@ -73,7 +74,7 @@ TEST_F(CallbackGroups, DefaultGroupIsMutuallyExclusive)
   Overlap overlap;
   auto timers = busy_timers(overlap, {nullptr});
   start_spinning(8);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return overlap.calls() >= 20;}, 10s));
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap.calls() >= 20; }, 10s));
   EXPECT_EQ(overlap.max(), 1);
 }
 
@@ -86,7 +87,7 @@ TEST_F(CallbackGroups, SeparateExclusiveGroupsRunInParallel)
   }
   auto timers = busy_timers(overlap, groups);
   start_spinning(8);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return overlap.max() >= 3;}, 10s))
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap.max() >= 3; }, 10s))
     << "at most " << overlap.max() << " callbacks of distinct groups overlapped";
 }
 
@@ -96,7 +97,7 @@ TEST_F(CallbackGroups, ReentrantGroupRunsItsCallbacksInParallel)
   auto group = node_->create_callback_group(rclcpp::CallbackGroupType::Reentrant);
   auto timers = busy_timers(overlap, {group});
   start_spinning(8);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return overlap.max() >= 3;}, 10s))
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap.max() >= 3; }, 10s))
     << "at most " << overlap.max() << " callbacks of a reentrant group overlapped";
 }
 
@@ -111,35 +112,34 @@ TEST_F(CallbackGroups, SubscriptionsOfOneExclusiveGroupAreSerialisedAndOthersAre
   for (int i = 0; i < 3; ++i) {
     rclcpp::SubscriptionOptions options;
     options.callback_group = shared;
-    subscriptions.push_back(
-      node_->create_subscription<std_msgs::msg::String>(
-        "/groups/shared", 10, [&same_group](std_msgs::msg::String::SharedPtr) {
-          same_group.enter_and_work(20ms);
-        }, options));
+    subscriptions.push_back(node_->create_subscription<std_msgs::msg::String>(
+      "/groups/shared", 10,
+      [&same_group](std_msgs::msg::String::SharedPtr) { same_group.enter_and_work(20ms); },
+      options));
     rclcpp::SubscriptionOptions own;
     own.callback_group = node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
     own_groups_alive.push_back(own.callback_group);
-    subscriptions.push_back(
-      node_->create_subscription<std_msgs::msg::String>(
-        "/groups/own", 10, [&own_groups](std::unique_ptr<std_msgs::msg::String>) {
-          own_groups.enter_and_work(20ms);
-        }, own));
+    subscriptions.push_back(node_->create_subscription<std_msgs::msg::String>(
+      "/groups/own", 10,
+      [&own_groups](std::unique_ptr<std_msgs::msg::String>) { own_groups.enter_and_work(20ms); },
+      own));
   }
   auto to_shared = node_->create_publisher<std_msgs::msg::String>("/groups/shared", 10);
   auto to_own = node_->create_publisher<std_msgs::msg::String>("/groups/own", 10);
   start_spinning(8);
-  ASSERT_TRUE(
-    rclcpp_test::wait_until(
-      [&] {return to_shared->get_subscription_count() == 3 && to_own->get_subscription_count() == 3;},
-      10s));
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] {
+      return to_shared->get_subscription_count() == 3 && to_own->get_subscription_count() == 3;
+    },
+    10s));
   for (int i = 0; i < 5; ++i) {
     std_msgs::msg::String m;
     m.data = "x";
     to_shared->publish(m);
     to_own->publish(m);
   }
-  ASSERT_TRUE(
-    rclcpp_test::wait_until([&] {return same_group.calls() == 15 && own_groups.calls() == 15;}, 10s))
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] { return same_group.calls() == 15 && own_groups.calls() == 15; }, 10s))
     << same_group.calls() << " and " << own_groups.calls() << " of 15 deliveries";
   EXPECT_EQ(same_group.max(), 1);
   EXPECT_GE(own_groups.max(), 2);
@@ -150,15 +150,17 @@ TEST_F(CallbackGroups, GroupCreatedAfterTheNodeWasAddedIsServed)
   start_spinning(2);
   auto group = node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
   std::atomic<int> fired{0};
-  auto timer = node_->create_wall_timer(5ms, [&fired] {++fired;}, group);
-  EXPECT_TRUE(rclcpp_test::wait_until([&] {return fired.load() >= 3;}, 5s));
+  auto timer = node_->create_wall_timer(
+    5ms, [&fired] { ++fired; }, group);
+  EXPECT_TRUE(rclcpp_test::wait_until([&] { return fired.load() >= 3; }, 5s));
 }
 
 TEST_F(CallbackGroups, GroupNotAddedAutomaticallyIsNotServedWithTheNode)
 {
   auto group = node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, false);
   std::atomic<int> fired{0};
-  auto timer = node_->create_wall_timer(1ms, [&fired] {++fired;}, group);
+  auto timer = node_->create_wall_timer(
+    1ms, [&fired] { ++fired; }, group);
   start_spinning(2);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(fired.load(), 0);
@@ -168,7 +170,10 @@ TEST_F(CallbackGroups, EntityInAnotherNodesGroupIsRefused)
 {
   auto other = std::make_shared<rclcpp::Node>("other");
   auto foreign = other->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
-  EXPECT_THROW(node_->create_wall_timer(1s, [] {}, foreign), std::runtime_error);
+  EXPECT_THROW(
+    node_->create_wall_timer(
+      1s, [] {}, foreign),
+    std::runtime_error);
 }
 
 TEST_F(CallbackGroups, NodeCannotBeInTwoExecutors)
@@ -186,9 +191,9 @@ TEST_F(CallbackGroups, NodeCannotBeInTwoExecutors)
 TEST_F(CallbackGroups, CanceledTimerStopsAndResetRearmsIt)
 {
   std::atomic<int> fired{0};
-  auto timer = node_->create_wall_timer(5ms, [&fired] {++fired;});
+  auto timer = node_->create_wall_timer(5ms, [&fired] { ++fired; });
   start_spinning(2);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return fired.load() >= 2;}, 5s));
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return fired.load() >= 2; }, 5s));
   timer->cancel();
   EXPECT_TRUE(timer->is_canceled());
   std::this_thread::sleep_for(20ms);
@@ -197,7 +202,7 @@ TEST_F(CallbackGroups, CanceledTimerStopsAndResetRearmsIt)
   EXPECT_EQ(fired.load(), after_cancel);
   timer->reset();
   EXPECT_FALSE(timer->is_canceled());
-  EXPECT_TRUE(rclcpp_test::wait_until([&] {return fired.load() > after_cancel + 2;}, 5s));
+  EXPECT_TRUE(rclcpp_test::wait_until([&] { return fired.load() > after_cancel + 2; }, 5s));
 }
 
 }  // namespace

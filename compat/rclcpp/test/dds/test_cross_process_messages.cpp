@@ -116,7 +116,7 @@ protected:
   bool next(Nested & out, std::chrono::milliseconds timeout)
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!cv_.wait_for(lock, timeout, [this] {return !received_.empty();})) {
+    if (!cv_.wait_for(lock, timeout, [this] { return !received_.empty(); })) {
       return false;
     }
     out = received_.front();
@@ -136,13 +136,13 @@ TEST_F(CrossProcessMessages, EveryFieldKindRoundTripsExactly)
 
   auto publisher = node_->create_publisher<Nested>("/ping", 10);
   auto subscription = node_->create_subscription<Nested>(
-    "/pong", 10, [this](std::shared_ptr<const Nested> message) {on_message(*message);});
+    "/pong", 10, [this](std::shared_ptr<const Nested> message) { on_message(*message); });
   start_spinning();
-  ASSERT_TRUE(
-    rclcpp_test::wait_until(
-      [&] {
-        return publisher->get_subscription_count() > 0 && subscription->get_publisher_count() > 0;
-      }, 10s));
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] {
+      return publisher->get_subscription_count() > 0 && subscription->get_publisher_count() > 0;
+    },
+    10s));
 
   for (const auto & c : cases()) {
     SCOPED_TRACE(c.name);
@@ -163,7 +163,7 @@ TEST_F(CrossProcessMessages, TransientLocalPublisherHandsItsLastSampleToALateSub
     publisher->publish(m);
   }
   auto subscription = node_->create_subscription<Nested>(
-    "/latched", latched, [this](std::unique_ptr<Nested> message) {on_message(*message);});
+    "/latched", latched, [this](std::unique_ptr<Nested> message) { on_message(*message); });
   start_spinning();
   Nested got;
   ASSERT_TRUE(next(got, 10s));
@@ -180,11 +180,13 @@ TEST_F(CrossProcessMessages, CallbackWithMessageInfoSeesTheSourceTimestamp)
     });
   auto publisher = node_->create_publisher<Nested>("/with_info", 10);
   start_spinning();
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return publisher->get_subscription_count() > 0;}, 10s));
+  ASSERT_TRUE(
+    rclcpp_test::wait_until([&] { return publisher->get_subscription_count() > 0; }, 10s));
   const auto before = std::chrono::duration_cast<std::chrono::nanoseconds>(
-    std::chrono::system_clock::now().time_since_epoch()).count();
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
   publisher->publish(Nested());
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return stamp.load() != 0;}, 10s));
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return stamp.load() != 0; }, 10s));
   EXPECT_GE(stamp.load(), before - 1000000000);
 }
 

@@ -22,7 +22,9 @@ using namespace std::chrono_literals;
 namespace
 {
 
-class Services : public rclcpp_test::SpinningNode {};
+class Services : public rclcpp_test::SpinningNode
+{
+};
 
 std::shared_ptr<Echo::Request> request(int64_t caller, int i)
 {
@@ -51,48 +53,48 @@ TEST_F(Services, TwoClientsCallingInParallelEachGetTheirOwnReplies)
   std::atomic<int> wrong{0};
   std::atomic<int> answered{0};
   auto call_with_futures = [&](rclcpp::Client<Echo>::SharedPtr client, int64_t caller) {
-      std::vector<rclcpp::Client<Echo>::FutureAndRequestId> pending;
-      for (int i = 0; i < calls; ++i) {
-        pending.push_back(client->async_send_request(request(caller, i)));
+    std::vector<rclcpp::Client<Echo>::FutureAndRequestId> pending;
+    for (int i = 0; i < calls; ++i) {
+      pending.push_back(client->async_send_request(request(caller, i)));
+    }
+    for (int i = 0; i < calls; ++i) {
+      ASSERT_EQ(pending[i].wait_for(10s), std::future_status::ready);
+      auto response = pending[i].get();
+      auto expected = request(caller, i);
+      if (
+        response->caller != caller || response->text != expected->text ||
+        response->numbers != expected->numbers) {
+        ++wrong;
       }
-      for (int i = 0; i < calls; ++i) {
-        ASSERT_EQ(pending[i].wait_for(10s), std::future_status::ready);
-        auto response = pending[i].get();
-        auto expected = request(caller, i);
-        if (response->caller != caller || response->text != expected->text ||
-          response->numbers != expected->numbers)
-        {
-          ++wrong;
-        }
-        ++answered;
-      }
-    };
+      ++answered;
+    }
+  };
   auto call_with_callbacks = [&](rclcpp::Client<Echo>::SharedPtr client, int64_t caller) {
-      std::vector<std::promise<void>> done(calls);
-      std::vector<std::future<void>> finished;
-      for (auto & d : done) {
-        finished.push_back(d.get_future());
-      }
-      for (int i = 0; i < calls; ++i) {
-        auto expected = request(caller, i);
-        client->async_send_request(
-          expected, [&, expected, i](rclcpp::Client<Echo>::SharedFuture future) {
-            auto response = future.get();
-            if (response->caller != expected->caller || response->text != expected->text) {
-              ++wrong;
-            }
-            ++answered;
-            done[i].set_value();
-          });
-      }
-      for (auto & f : finished) {
-        ASSERT_EQ(f.wait_for(10s), std::future_status::ready);
-      }
-    };
+    std::vector<std::promise<void>> done(calls);
+    std::vector<std::future<void>> finished;
+    for (auto & d : done) {
+      finished.push_back(d.get_future());
+    }
+    for (int i = 0; i < calls; ++i) {
+      auto expected = request(caller, i);
+      client->async_send_request(
+        expected, [&, expected, i](rclcpp::Client<Echo>::SharedFuture future) {
+          auto response = future.get();
+          if (response->caller != expected->caller || response->text != expected->text) {
+            ++wrong;
+          }
+          ++answered;
+          done[i].set_value();
+        });
+    }
+    for (auto & f : finished) {
+      ASSERT_EQ(f.wait_for(10s), std::future_status::ready);
+    }
+  };
 
   for (int round = 0; round < rounds; ++round) {
-    std::thread a([&] {call_with_futures(first, 1);});
-    std::thread b([&] {call_with_callbacks(second, 2);});
+    std::thread a([&] { call_with_futures(first, 1); });
+    std::thread b([&] { call_with_callbacks(second, 2); });
     a.join();
     b.join();
   }
@@ -107,8 +109,7 @@ TEST_F(Services, DeferredResponseSentFromAnotherThreadReachesTheCaller)
   std::vector<std::thread> responders;
   std::shared_ptr<ServiceT> service;
   service = node_->create_service<Echo>(
-    "/deferred",
-    [&](std::shared_ptr<rmw_request_id_t> header, std::shared_ptr<Echo::Request> req) {
+    "/deferred", [&](std::shared_ptr<rmw_request_id_t> header, std::shared_ptr<Echo::Request> req) {
       std::lock_guard<std::mutex> lock(mutex);
       responders.emplace_back([&service, header, req] {
         std::this_thread::sleep_for(50ms);
@@ -136,9 +137,9 @@ TEST_F(Services, ServiceWithHeaderCallbackSeesTheRequestSequenceNumber)
 {
   std::atomic<int64_t> seen{-1};
   auto service = node_->create_service<Echo>(
-    "/with_header",
-    [&](std::shared_ptr<rmw_request_id_t> header, std::shared_ptr<Echo::Request> req,
-    std::shared_ptr<Echo::Response> res) {
+    "/with_header", [&](
+                      std::shared_ptr<rmw_request_id_t> header, std::shared_ptr<Echo::Request> req,
+                      std::shared_ptr<Echo::Response> res) {
       seen = header->sequence_number;
       res->caller = req->caller;
     });

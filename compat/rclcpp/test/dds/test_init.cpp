@@ -25,8 +25,7 @@ std::vector<const char *> argv_of(const std::vector<std::string> & args)
 class ScopedEnv
 {
 public:
-  ScopedEnv(const char * name, const char * value)
-  : name_(name)
+  ScopedEnv(const char * name, const char * value) : name_(name)
   {
     if (const char * old = getenv(name)) {
       old_ = old;

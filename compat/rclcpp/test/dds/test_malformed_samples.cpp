@@ -15,9 +15,9 @@
 #include "fixture.hpp"
 #include "plain_cyclone.hpp"
 #include "process.hpp"
-#include "rcutils/logging.h"
 #include "rclcpp/dds/cdr.hpp"
 #include "rclcpp/dds/opaque_sertype.hpp"
+#include "rcutils/logging.h"
 #include "rosidl_typesupport_introspection_cpp/message_type_support_decl.hpp"
 #include "std_msgs/msg/float64_multi_array.hpp"
 #include "std_msgs/msg/string.hpp"
@@ -54,7 +54,8 @@ public:
   RawWriter(dds_entity_t participant, const std::string & topic, const std::string & type_name)
   {
     struct ddsi_sertype * sertype = rclcpp::dds::create_opaque_sertype(type_name);
-    const dds_entity_t t = dds_create_topic_sertype(participant, topic.c_str(), &sertype, nullptr, nullptr, nullptr);
+    const dds_entity_t t =
+      dds_create_topic_sertype(participant, topic.c_str(), &sertype, nullptr, nullptr, nullptr);
     dds_qos_t * qos = dds_create_qos();
     dds_qset_reliability(qos, DDS_RELIABILITY_RELIABLE, DDS_INFINITY);
     dds_qset_history(qos, DDS_HISTORY_KEEP_ALL, 0);
@@ -62,7 +63,7 @@ public:
     dds_delete_qos(qos);
   }
 
-  dds_entity_t handle() const {return writer_;}
+  dds_entity_t handle() const { return writer_; }
 
   void write(const std::vector<unsigned char> & bytes) const
   {
@@ -118,21 +119,20 @@ TEST_F(MalformedSamples, BadLengthsAreDroppedWithAWarningAndServingGoesOn)
     });
   auto array_sub = node_->create_subscription<std_msgs::msg::Float64MultiArray>(
     "/malformed/array", rclcpp::QoS(rclcpp::KeepAll()),
-    [&](const std_msgs::msg::Float64MultiArray &) {++arrays;});
+    [&](const std_msgs::msg::Float64MultiArray &) { ++arrays; });
   start_spinning(2);
   RawWriter to_string(plain_->handle(), "rt/malformed/string", "std_msgs::msg::dds_::String_");
-  RawWriter to_array(plain_->handle(), "rt/malformed/array", "std_msgs::msg::dds_::Float64MultiArray_");
-  ASSERT_TRUE(
-    rclcpp_test::wait_until(
-      [&] {
-        return string_sub->get_publisher_count() > 0 && array_sub->get_publisher_count() > 0;
-      }, 10s));
+  RawWriter to_array(
+    plain_->handle(), "rt/malformed/array", "std_msgs::msg::dds_::Float64MultiArray_");
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] { return string_sub->get_publisher_count() > 0 && array_sub->get_publisher_count() > 0; },
+    10s));
 
   const std::vector<std::vector<unsigned char>> bad_strings = {
-    bytes({0x00, 0x01, 0x00, 0x00}),                                      // no length at all
-    bytes({0x00, 0x01, 0x00, 0x00, 0xf0, 0xff, 0xff, 0xff}),              // 4 GB string
+    bytes({0x00, 0x01, 0x00, 0x00}),                          // no length at all
+    bytes({0x00, 0x01, 0x00, 0x00, 0xf0, 0xff, 0xff, 0xff}),  // 4 GB string
     bytes({0x00, 0x01, 0x00, 0x00, 0x0a, 0x00, 0x00, 0x00, 'a', 'b', 'c', 0x00}),  // truncated
-    bytes({0x00, 0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 'a', 'b', 'c', 'd'}),  // no NUL
+    bytes({0x00, 0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 'a', 'b', 'c', 'd'}),   // no NUL
   };
   const std::vector<std::vector<unsigned char>> bad_arrays = {
     // 0x40000000 dimensions announced, none present: refused before allocating.
@@ -149,19 +149,20 @@ TEST_F(MalformedSamples, BadLengthsAreDroppedWithAWarningAndServingGoesOn)
   std_msgs::msg::String good;
   good.data = "still serving";
   to_string.write(rclcpp::dds::serialize_message(
-      static_cast<const rclcpp::dds::MessageMembers *>(
-        rosidl_typesupport_introspection_cpp::get_message_type_support_handle<std_msgs::msg::String>()->data),
-      &good));
+    static_cast<const rclcpp::dds::MessageMembers *>(
+      rosidl_typesupport_introspection_cpp::get_message_type_support_handle<std_msgs::msg::String>()
+        ->data),
+    &good));
 
-  ASSERT_TRUE(
-    rclcpp_test::wait_until(
-      [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return !strings.empty();
-      }, 10s));
-  ASSERT_TRUE(
-    rclcpp_test::wait_until(
-      [&] {return warnings.load() == static_cast<int>(bad_strings.size() + bad_arrays.size());}, 10s))
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      return !strings.empty();
+    },
+    10s));
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] { return warnings.load() == static_cast<int>(bad_strings.size() + bad_arrays.size()); },
+    10s))
     << warnings.load() << " warnings";
   EXPECT_EQ(strings, std::vector<std::string>{"still serving"});
   EXPECT_EQ(arrays.load(), 0);
@@ -174,10 +175,12 @@ TEST_F(MalformedSamples, EveryTruncationOfAValidSampleIsDropped)
   using compat_test_interfaces::msg::Nested;
   std::atomic<int> delivered{0};
   auto subscription = node_->create_subscription<Nested>(
-    "/malformed/nested", rclcpp::QoS(rclcpp::KeepAll()), [&](const Nested &) {++delivered;});
+    "/malformed/nested", rclcpp::QoS(rclcpp::KeepAll()), [&](const Nested &) { ++delivered; });
   start_spinning(2);
-  RawWriter writer(plain_->handle(), "rt/malformed/nested", "compat_test_interfaces::msg::dds_::Nested_");
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return subscription->get_publisher_count() > 0;}, 10s));
+  RawWriter writer(
+    plain_->handle(), "rt/malformed/nested", "compat_test_interfaces::msg::dds_::Nested_");
+  ASSERT_TRUE(
+    rclcpp_test::wait_until([&] { return subscription->get_publisher_count() > 0; }, 10s));
 
   Nested message;
   message.arrays.strings = {"one", "two"};
@@ -193,12 +196,13 @@ TEST_F(MalformedSamples, EveryTruncationOfAValidSampleIsDropped)
   // the sample still decodes; every shorter prefix is malformed.
   int written = 0;
   for (size_t length = 4; length + 4 <= full.size(); ++length) {
-    writer.write(std::vector<unsigned char>(full.begin(), full.begin() + static_cast<long>(length)));
+    writer.write(
+      std::vector<unsigned char>(full.begin(), full.begin() + static_cast<long>(length)));
     ++written;
   }
   writer.write(full);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return delivered.load() == 1;}, 20s));
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return warnings.load() == written;}, 20s))
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return delivered.load() == 1; }, 20s));
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return warnings.load() == written; }, 20s))
     << warnings.load() << " warnings for " << written << " truncated samples";
   EXPECT_EQ(delivered.load(), 1);
 }

@@ -47,7 +47,8 @@ TEST_F(PlainCycloneWire, OurStringIsReadByAPlainReader)
   auto publisher = node_->create_publisher<std_msgs::msg::String>("/wire/string", 10);
   const dds_entity_t reader = plain_->reader(&std_msgs_msg_dds__String__desc, "rt/wire/string");
   ASSERT_GT(reader, 0);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return publisher->get_subscription_count() > 0;}, 10s));
+  ASSERT_TRUE(
+    rclcpp_test::wait_until([&] { return publisher->get_subscription_count() > 0; }, 10s));
   std_msgs::msg::String message;
   message.data = "héllo wörld ✓";
   publisher->publish(message);
@@ -68,15 +69,16 @@ TEST_F(PlainCycloneWire, PlainWriterReachesOurSubscription)
     });
   start_spinning(2);
   const dds_entity_t writer = plain_->writer(&std_msgs_msg_dds__String__desc, "rt/wire/string_in");
-  ASSERT_TRUE(rclcpp_test::wait_until([&] {return subscription->get_publisher_count() > 0;}, 10s));
+  ASSERT_TRUE(
+    rclcpp_test::wait_until([&] { return subscription->get_publisher_count() > 0; }, 10s));
   std_msgs_msg_dds__String_ sample{const_cast<char *>("from plain cyclone")};
   ASSERT_EQ(dds_write(writer, &sample), 0);
-  ASSERT_TRUE(
-    rclcpp_test::wait_until(
-      [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return !got.empty();
-      }, 10s));
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      return !got.empty();
+    },
+    10s));
   EXPECT_EQ(got.front(), "from plain cyclone");
 }
 
@@ -102,13 +104,15 @@ TEST_F(PlainCycloneWire, NestedSequencesMatchFieldForFieldBothWays)
     });
   auto publisher = node_->create_publisher<std_msgs::msg::Float64MultiArray>("/wire/array_out", 10);
   start_spinning(2);
-  const dds_entity_t reader = plain_->reader(&std_msgs_msg_dds__Float64MultiArray__desc, "rt/wire/array_out");
-  const dds_entity_t writer = plain_->writer(&std_msgs_msg_dds__Float64MultiArray__desc, "rt/wire/array_in");
-  ASSERT_TRUE(
-    rclcpp_test::wait_until(
-      [&] {
-        return publisher->get_subscription_count() > 0 && subscription->get_publisher_count() > 0;
-      }, 10s));
+  const dds_entity_t reader =
+    plain_->reader(&std_msgs_msg_dds__Float64MultiArray__desc, "rt/wire/array_out");
+  const dds_entity_t writer =
+    plain_->writer(&std_msgs_msg_dds__Float64MultiArray__desc, "rt/wire/array_in");
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] {
+      return publisher->get_subscription_count() > 0 && subscription->get_publisher_count() > 0;
+    },
+    10s));
 
   publisher->publish(ours);
   std_msgs_msg_dds__Float64MultiArray_ theirs{};
@@ -124,12 +128,12 @@ TEST_F(PlainCycloneWire, NestedSequencesMatchFieldForFieldBothWays)
   EXPECT_EQ(std::vector<double>(theirs.data._buffer, theirs.data._buffer + 3), ours.data);
 
   ASSERT_EQ(dds_write(writer, &theirs), 0);
-  ASSERT_TRUE(
-    rclcpp_test::wait_until(
-      [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return !got.empty();
-      }, 10s));
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      return !got.empty();
+    },
+    10s));
   EXPECT_TRUE(got.front() == ours);
   dds_sample_free(&theirs, &std_msgs_msg_dds__Float64MultiArray__desc, DDS_FREE_CONTENTS);
 }
@@ -148,10 +152,11 @@ TEST_F(PlainCycloneWire, PlainRequestWithTheInBandHeaderIsAnsweredByOurService)
     plain_->writer(&compat_test_interfaces_srv_dds__Echo_Request__desc, "rq/wire/echoRequest");
   const dds_entity_t reader =
     plain_->reader(&compat_test_interfaces_srv_dds__Echo_Response__desc, "rr/wire/echoReply");
-  ASSERT_TRUE(
-    rclcpp_test::wait_until(
-      [&] {return PlainParticipant::matched_writer(writer) && PlainParticipant::matched_reader(reader);},
-      10s));
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] {
+      return PlainParticipant::matched_writer(writer) && PlainParticipant::matched_reader(reader);
+    },
+    10s));
 
   int32_t numbers[] = {3, 1, 4};
   compat_test_interfaces_srv_dds__Echo_Request_ request{};
@@ -171,7 +176,8 @@ TEST_F(PlainCycloneWire, PlainRequestWithTheInBandHeaderIsAnsweredByOurService)
   EXPECT_EQ(std::string(response.text), "ping!");
   ASSERT_EQ(response.numbers._length, 3u);
   EXPECT_EQ(response.numbers._buffer[2], 4);
-  dds_sample_free(&response, &compat_test_interfaces_srv_dds__Echo_Response__desc, DDS_FREE_CONTENTS);
+  dds_sample_free(
+    &response, &compat_test_interfaces_srv_dds__Echo_Response__desc, DDS_FREE_CONTENTS);
 }
 
 TEST_F(PlainCycloneWire, OurClientIsAnsweredByAPlainServer)
@@ -179,8 +185,8 @@ TEST_F(PlainCycloneWire, OurClientIsAnsweredByAPlainServer)
   using compat_test_interfaces::srv::Echo;
   auto client = node_->create_client<Echo>("/wire/plain_echo");
   start_spinning(2);
-  const dds_entity_t reader =
-    plain_->reader(&compat_test_interfaces_srv_dds__Echo_Request__desc, "rq/wire/plain_echoRequest");
+  const dds_entity_t reader = plain_->reader(
+    &compat_test_interfaces_srv_dds__Echo_Request__desc, "rq/wire/plain_echoRequest");
   const dds_entity_t writer =
     plain_->writer(&compat_test_interfaces_srv_dds__Echo_Response__desc, "rr/wire/plain_echoReply");
   ASSERT_TRUE(client->wait_for_service(10s));
@@ -230,12 +236,12 @@ TEST_F(PlainCycloneWire, MessagesMakeARoundTripThroughAPlainCycloneProcess)
       arrays.push_back(m);
     });
   start_spinning(2);
-  ASSERT_TRUE(
-    rclcpp_test::wait_until(
-      [&] {
-        return string_out->get_subscription_count() > 0 && array_out->get_subscription_count() > 0 &&
-        string_in->get_publisher_count() > 0 && array_in->get_publisher_count() > 0;
-      }, 10s));
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] {
+      return string_out->get_subscription_count() > 0 && array_out->get_subscription_count() > 0 &&
+             string_in->get_publisher_count() > 0 && array_in->get_publisher_count() > 0;
+    },
+    10s));
 
   std_msgs::msg::String text;
   text.data = std::string("ünï ✓ ") + std::string(3000, 'z');
@@ -249,12 +255,12 @@ TEST_F(PlainCycloneWire, MessagesMakeARoundTripThroughAPlainCycloneProcess)
   array.data = {1.5, -2.5, 3.25, 0.0};
   string_out->publish(text);
   array_out->publish(array);
-  ASSERT_TRUE(
-    rclcpp_test::wait_until(
-      [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return !strings.empty() && !arrays.empty();
-      }, 10s));
+  ASSERT_TRUE(rclcpp_test::wait_until(
+    [&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      return !strings.empty() && !arrays.empty();
+    },
+    10s));
   EXPECT_EQ(strings.front(), text.data);
   EXPECT_TRUE(arrays.front() == array);
   plain.signal(SIGTERM);
@@ -293,14 +299,15 @@ TEST_F(PlainCycloneWire, DiscoveryInfoListsOurNodesAndTheirEndpoints)
       if (std::string(node.node_name) == "tester" && std::string(node.node_namespace) == "/") {
         tester = true;
       }
-      if (std::string(node.node_name) == "second" && std::string(node.node_namespace) == "/robot" &&
-        node.writer_gid_seq._length == 1 && node.reader_gid_seq._length == 1)
-      {
+      if (
+        std::string(node.node_name) == "second" && std::string(node.node_namespace) == "/robot" &&
+        node.writer_gid_seq._length == 1 && node.reader_gid_seq._length == 1) {
         second = true;
       }
     }
     seen = tester && second;
-    dds_sample_free(&info, &rmw_dds_common_msg_dds__ParticipantEntitiesInfo__desc, DDS_FREE_CONTENTS);
+    dds_sample_free(
+      &info, &rmw_dds_common_msg_dds__ParticipantEntitiesInfo__desc, DDS_FREE_CONTENTS);
   }
   EXPECT_TRUE(seen) << "no ros_discovery_info snapshot listed both nodes";
 }

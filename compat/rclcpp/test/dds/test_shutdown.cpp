@@ -15,7 +15,9 @@ using namespace std::chrono_literals;
 namespace
 {
 
-class SignalShutdown : public ::testing::TestWithParam<int> {};
+class SignalShutdown : public ::testing::TestWithParam<int>
+{
+};
 
 TEST_P(SignalShutdown, SpinningProcessExitsWithStatusZero)
 {
@@ -25,8 +27,8 @@ TEST_P(SignalShutdown, SpinningProcessExitsWithStatusZero)
   const auto start = std::chrono::steady_clock::now();
   peer.signal(GetParam());
   const auto status = peer.wait(3s);
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-    std::chrono::steady_clock::now() - start);
+  const auto elapsed =
+    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   ASSERT_TRUE(status.has_value()) << "still running 3 s after signal " << GetParam();
   EXPECT_EQ(*status, 0);
   EXPECT_LT(elapsed, 1000ms) << "took " << elapsed.count() << " ms";
@@ -42,7 +44,8 @@ protected:
   {
     context_ = std::make_shared<rclcpp::Context>();
     context_->init(0, nullptr);
-    node_ = std::make_shared<rclcpp::Node>("shutdown_test", rclcpp::NodeOptions().context(context_));
+    node_ =
+      std::make_shared<rclcpp::Node>("shutdown_test", rclcpp::NodeOptions().context(context_));
   }
 
   rclcpp::ExecutorOptions executor_options()
@@ -60,7 +63,7 @@ TEST_F(OwnContext, SpinReturnsWhenTheContextShutsDown)
 {
   rclcpp::executors::MultiThreadedExecutor executor(executor_options(), 4);
   executor.add_node(node_);
-  std::thread spinner([&] {executor.spin();});
+  std::thread spinner([&] { executor.spin(); });
   std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(rclcpp::shutdown(context_, "test over"));
   spinner.join();
@@ -72,9 +75,9 @@ TEST_F(OwnContext, SpinReturnsWhenTheContextShutsDown)
 TEST_F(OwnContext, SleepForReturnsEarlyAndFalseOnShutdown)
 {
   std::thread stopper([this] {
-      std::this_thread::sleep_for(50ms);
-      context_->shutdown("stop");
-    });
+    std::this_thread::sleep_for(50ms);
+    context_->shutdown("stop");
+  });
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(rclcpp::sleep_for(10s, context_));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
@@ -97,16 +100,17 @@ TEST_F(OwnContext, SpinUntilFutureCompleteReportsSuccessAndTimeout)
   std::promise<int> promise;
   auto future = promise.get_future().share();
   auto timer = node_->create_wall_timer(10ms, [&promise, fired = false]() mutable {
-        if (!fired) {
-          fired = true;
-          promise.set_value(42);
-        }
-      });
+    if (!fired) {
+      fired = true;
+      promise.set_value(42);
+    }
+  });
   EXPECT_EQ(executor.spin_until_future_complete(future, 5s), rclcpp::FutureReturnCode::SUCCESS);
   EXPECT_EQ(future.get(), 42);
   std::promise<int> never;
   EXPECT_EQ(
-    executor.spin_until_future_complete(never.get_future(), 30ms), rclcpp::FutureReturnCode::TIMEOUT);
+    executor.spin_until_future_complete(never.get_future(), 30ms),
+    rclcpp::FutureReturnCode::TIMEOUT);
 }
 
 TEST_F(OwnContext, WallRateKeepsItsPeriod)

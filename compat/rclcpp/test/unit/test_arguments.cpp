@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "rcutils/error_handling.h"
-#include "rcutils/logging.h"
-
 #include "rclcpp/arguments/arguments.hpp"
 #include "rclcpp/exceptions.hpp"
+#include "rcutils/error_handling.h"
+#include "rcutils/logging.h"
 
 using rclcpp::ParameterType;
 using rclcpp::ParameterValue;
@@ -25,8 +24,7 @@ using rclcpp::detail::parse_arguments;
 namespace
 {
 
-testing::AssertionResult
-starts_with(const std::string & text, const std::string & prefix)
+testing::AssertionResult starts_with(const std::string & text, const std::string & prefix)
 {
   if (text.compare(0, prefix.size(), prefix) == 0) {
     return testing::AssertionSuccess();
@@ -34,8 +32,7 @@ starts_with(const std::string & text, const std::string & prefix)
   return testing::AssertionFailure() << "'" << text << "' does not start with '" << prefix << "'";
 }
 
-testing::AssertionResult
-contains(const std::string & text, const std::string & part)
+testing::AssertionResult contains(const std::string & text, const std::string & part)
 {
   if (text.find(part) != std::string::npos) {
     return testing::AssertionSuccess();
@@ -43,8 +40,7 @@ contains(const std::string & text, const std::string & part)
   return testing::AssertionFailure() << "'" << text << "' does not contain '" << part << "'";
 }
 
-Arguments
-parse(const std::vector<std::string> & args)
+Arguments parse(const std::vector<std::string> & args)
 {
   std::vector<std::string> argv{"prog"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -52,8 +48,7 @@ parse(const std::vector<std::string> & args)
 }
 
 // The value the only -p rule of a command line set.
-ParameterValue
-value_of_rule(const std::string & rule)
+ParameterValue value_of_rule(const std::string & rule)
 {
   const Arguments arguments = parse({"--ros-args", "-p", rule});
   const auto & nodes = arguments.parameter_overrides.nodes();
@@ -64,8 +59,7 @@ value_of_rule(const std::string & rule)
   return nodes[0].parameters[0].second;
 }
 
-std::string
-init_error_of(const std::vector<std::string> & args)
+std::string init_error_of(const std::vector<std::string> & args)
 {
   try {
     parse(args);
@@ -130,24 +124,37 @@ TEST(RuleValueTyping, ScalarsAreTypedLikeRcl)
     ParameterValue expected;
   };
   const std::vector<Case> cases = {
-    {"true", ParameterValue(true)}, {"True", ParameterValue(true)},
-    {"TRUE", ParameterValue(true)}, {"yes", ParameterValue(true)},
-    {"on", ParameterValue(true)}, {"y", ParameterValue(true)}, {"Y", ParameterValue(true)},
-    {"false", ParameterValue(false)}, {"off", ParameterValue(false)},
-    {"No", ParameterValue(false)}, {"n", ParameterValue(false)},
-    {"0x1F", ParameterValue(int64_t{31})}, {"010", ParameterValue(int64_t{8})},
-    {"-5", ParameterValue(int64_t{-5})}, {"+7", ParameterValue(int64_t{7})},
+    {"true", ParameterValue(true)},
+    {"True", ParameterValue(true)},
+    {"TRUE", ParameterValue(true)},
+    {"yes", ParameterValue(true)},
+    {"on", ParameterValue(true)},
+    {"y", ParameterValue(true)},
+    {"Y", ParameterValue(true)},
+    {"false", ParameterValue(false)},
+    {"off", ParameterValue(false)},
+    {"No", ParameterValue(false)},
+    {"n", ParameterValue(false)},
+    {"0x1F", ParameterValue(int64_t{31})},
+    {"010", ParameterValue(int64_t{8})},
+    {"-5", ParameterValue(int64_t{-5})},
+    {"+7", ParameterValue(int64_t{7})},
     {"0", ParameterValue(int64_t{0})},
-    {"1e3", ParameterValue(1000.0)}, {"2.5", ParameterValue(2.5)},
+    {"1e3", ParameterValue(1000.0)},
+    {"2.5", ParameterValue(2.5)},
     {"-0.25", ParameterValue(-0.25)},
     // strtoll stops at the 8 of an octal-looking "08"; strtod reads it whole.
     {"08", ParameterValue(8.0)},
-    {".inf", ParameterValue(INFINITY)}, {"-.inf", ParameterValue(-INFINITY)},
+    {".inf", ParameterValue(INFINITY)},
+    {"-.inf", ParameterValue(-INFINITY)},
     {"+.INF", ParameterValue(INFINITY)},
-    {"word", ParameterValue("word")}, {"two words", ParameterValue("two words")},
+    {"word", ParameterValue("word")},
+    {"two words", ParameterValue("two words")},
     {"/vantrelo_arm/topic", ParameterValue("/vantrelo_arm/topic")},
-    {"'quoted 1'", ParameterValue("quoted 1")}, {"\"true\"", ParameterValue("true")},
-    {"'010'", ParameterValue("010")}, {"null", ParameterValue("null")},
+    {"'quoted 1'", ParameterValue("quoted 1")},
+    {"\"true\"", ParameterValue("true")},
+    {"'010'", ParameterValue("010")},
+    {"null", ParameterValue("null")},
     {"~", ParameterValue("~")},
     {"[1, 2]", ParameterValue(std::vector<int64_t>{1, 2})},
     {"[a, b]", ParameterValue(std::vector<std::string>{"a", "b"})},
@@ -166,11 +173,11 @@ TEST(RuleValueTyping, ScalarsAreTypedLikeRcl)
 TEST(RuleValueTyping, MixedSequenceIsRejectedNamingTheOffendingType)
 {
   const std::string error = init_error_of({"--ros-args", "-p", "x:=[1, 2.5]"});
-  EXPECT_TRUE(
-    starts_with(
-      error, "failed to initialize rcl: Couldn't parse parameter override rule: "
-      "'-p x:=[1, 2.5]'. Error: Sequence should be of same type. Value type 'double' do not "
-      "belong"));
+  EXPECT_TRUE(starts_with(
+    error,
+    "failed to initialize rcl: Couldn't parse parameter override rule: "
+    "'-p x:=[1, 2.5]'. Error: Sequence should be of same type. Value type 'double' do not "
+    "belong"));
 }
 
 TEST(RuleValueTyping, EmptySequenceHasNoType)
@@ -180,8 +187,8 @@ TEST(RuleValueTyping, EmptySequenceHasNoType)
 
 TEST(ParameterRules, NodePrefixAndLaterRulesOverrideInPlace)
 {
-  const Arguments arguments = parse(
-    {"--ros-args", "-p", "a:=1", "-p", "talker:b:=2", "-p", "a:=3", "-p", "ns.deep/name:=x"});
+  const Arguments arguments =
+    parse({"--ros-args", "-p", "a:=1", "-p", "talker:b:=2", "-p", "a:=3", "-p", "ns.deep/name:=x"});
   const auto & nodes = arguments.parameter_overrides.nodes();
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_EQ(nodes[0].node_pattern, "/**");
@@ -196,8 +203,8 @@ TEST(ParameterRules, NodePrefixAndLaterRulesOverrideInPlace)
 TEST(CommandLine, OnlyArgumentsInsideRosArgsSectionsAreRosArguments)
 {
   const Arguments arguments = parse(
-    {"-p", "outside:=1", "--ros-args", "-p", "a:=1", "--", "user_arg", "--ros-args",
-      "-r", "__node:=renamed", "--ros-args", "--log-level", "debug"});
+    {"-p", "outside:=1", "--ros-args", "-p", "a:=1", "--", "user_arg", "--ros-args", "-r",
+     "__node:=renamed", "--ros-args", "--log-level", "debug"});
   EXPECT_EQ(
     arguments.unparsed_args, (std::vector<std::string>{"prog", "-p", "outside:=1", "user_arg"}));
   ASSERT_EQ(arguments.parameter_overrides.nodes().size(), 1u);
@@ -228,8 +235,8 @@ TEST(CommandLine, RemoveRosArgumentsKeepsProgramAndUserArguments)
 TEST(CommandLine, RemapRuleForms)
 {
   const Arguments arguments = parse(
-    {"--ros-args", "-r", "__ns:=/arm", "-r", "__name:=n2", "-r", "talker:chatter:=/other",
-      "-r", "rostopic://~/a:=b", "-r", "rosservice:///srv:=srv2"});
+    {"--ros-args", "-r", "__ns:=/arm", "-r", "__name:=n2", "-r", "talker:chatter:=/other", "-r",
+     "rostopic://~/a:=b", "-r", "rosservice:///srv:=srv2"});
   const auto & rules = arguments.remap_rules;
   ASSERT_EQ(rules.size(), 5u);
   EXPECT_EQ(rules[0].type, rclcpp::detail::kNamespaceRemap);
@@ -248,9 +255,9 @@ TEST(CommandLine, RemapRuleForms)
 TEST(CommandLine, LogLevelsAreCaseInsensitiveAndPerLogger)
 {
   const Arguments arguments = parse(
-    {"--ros-args", "--log-level", "WARN", "--log-level", "rclcpp:=Debug",
-      "--log-level", "rclcpp:=error", "--disable-stdout-logs", "--enable-rosout-logs",
-      "--disable-external-lib-logs", "-e", "/enclave", "--log-config-file", "log.cfg"});
+    {"--ros-args", "--log-level", "WARN", "--log-level", "rclcpp:=Debug", "--log-level",
+     "rclcpp:=error", "--disable-stdout-logs", "--enable-rosout-logs",
+     "--disable-external-lib-logs", "-e", "/enclave", "--log-config-file", "log.cfg"});
   EXPECT_EQ(arguments.default_log_level, RCUTILS_LOG_SEVERITY_WARN);
   ASSERT_EQ(arguments.logger_levels.size(), 1u);
   EXPECT_EQ(arguments.logger_levels[0].logger_name, "rclcpp");
@@ -271,41 +278,41 @@ TEST(CommandLine, BadArgumentsFailWithRclMessages)
   };
   const std::vector<Case> cases = {
     {{"--ros-args", "-p"},
-      "failed to initialize rcl: Couldn't parse trailing -p flag. No parameter override rule "
-      "found."},
+     "failed to initialize rcl: Couldn't parse trailing -p flag. No parameter override rule "
+     "found."},
     {{"--ros-args", "-p", "x"},
-      "failed to initialize rcl: Couldn't parse parameter override rule: '-p x'. Error: "},
+     "failed to initialize rcl: Couldn't parse parameter override rule: '-p x'. Error: "},
     {{"--ros-args", "--param", "x:="},
-      "failed to initialize rcl: Couldn't parse parameter override rule: '--param x:='. Error: "
-      "No value at line 1"},
+     "failed to initialize rcl: Couldn't parse parameter override rule: '--param x:='. Error: "
+     "No value at line 1"},
     {{"--ros-args", "-p", "1x:=2"},
-      "failed to initialize rcl: Couldn't parse parameter override rule: '-p 1x:=2'. Error: "},
+     "failed to initialize rcl: Couldn't parse parameter override rule: '-p 1x:=2'. Error: "},
     {{"--ros-args", "-r"},
-      "failed to initialize rcl: Couldn't parse trailing -r flag. No remap rule found."},
+     "failed to initialize rcl: Couldn't parse trailing -r flag. No remap rule found."},
     {{"--ros-args", "-r", "a:b"},
-      "failed to initialize rcl: Couldn't parse remap rule: '-r a:b'. Error: "},
+     "failed to initialize rcl: Couldn't parse remap rule: '-r a:b'. Error: "},
     {{"--ros-args", "-r", "__ns:=relative"},
-      "failed to initialize rcl: Couldn't parse remap rule: '-r __ns:=relative'. Error: "},
+     "failed to initialize rcl: Couldn't parse remap rule: '-r __ns:=relative'. Error: "},
     {{"--ros-args", "-r", "/a/*:=b"},
-      "failed to initialize rcl: Couldn't parse remap rule: '-r /a/*:=b'. Error: "
-      "Wildcard '*' is not implemented"},
+     "failed to initialize rcl: Couldn't parse remap rule: '-r /a/*:=b'. Error: "
+     "Wildcard '*' is not implemented"},
     {{"--ros-args", "--params-file"},
-      "failed to initialize rcl: Couldn't parse trailing --params-file flag. No file path "
-      "provided."},
+     "failed to initialize rcl: Couldn't parse trailing --params-file flag. No file path "
+     "provided."},
     {{"--ros-args", "--params-file", "/nonexistent/params.yaml"},
-      "failed to initialize rcl: Couldn't parse params file: '--params-file "
-      "/nonexistent/params.yaml'. Error: Error opening YAML file, at ./src/rclcpp/arguments/"},
+     "failed to initialize rcl: Couldn't parse params file: '--params-file "
+     "/nonexistent/params.yaml'. Error: Error opening YAML file, at ./src/rclcpp/arguments/"},
     {{"--ros-args", "--log-level"},
-      "failed to initialize rcl: Couldn't parse trailing log level flag: '--log-level'. "
-      "No log level provided."},
+     "failed to initialize rcl: Couldn't parse trailing log level flag: '--log-level'. "
+     "No log level provided."},
     {{"--ros-args", "--log-level", "loud"},
-      "failed to initialize rcl: Couldn't parse log level: '--log-level loud'. Error: "
-      "Argument does not use a valid severity level"},
+     "failed to initialize rcl: Couldn't parse log level: '--log-level loud'. Error: "
+     "Argument does not use a valid severity level"},
     {{"--ros-args", "--log-level", ":=debug"},
-      "failed to initialize rcl: Couldn't parse log level: '--log-level :=debug'. Error: "
-      "Argument has an invalid logger item that name is empty"},
+     "failed to initialize rcl: Couldn't parse log level: '--log-level :=debug'. Error: "
+     "Argument has an invalid logger item that name is empty"},
     {{"--ros-args", "-e"},
-      "failed to initialize rcl: Couldn't parse trailing -e flag. No enclave path provided."},
+     "failed to initialize rcl: Couldn't parse trailing -e flag. No enclave path provided."},
   };
   for (const Case & c : cases) {
     EXPECT_TRUE(starts_with(init_error_of(c.args), c.message));
@@ -319,13 +326,11 @@ TEST(CommandLine, ErrorTextEndsWithTheSourceLocationLikeRcutils)
     FAIL() << "no exception";
   } catch (const rclcpp::exceptions::RCLInvalidROSArgsError & error) {
     EXPECT_EQ(error.ret, RCL_RET_INVALID_ROS_ARGS);
-    EXPECT_EQ(
-      error.message, "Couldn't parse trailing -p flag. No parameter override rule found.");
+    EXPECT_EQ(error.message, "Couldn't parse trailing -p flag. No parameter override rule found.");
     EXPECT_EQ(error.file, "./src/rclcpp/arguments/arguments.cpp");
     EXPECT_EQ(
-      std::string(error.what()),
-      "failed to initialize rcl: " + error.message + ", at " + error.file + ":" +
-      std::to_string(error.line));
+      std::string(error.what()), "failed to initialize rcl: " + error.message + ", at " +
+                                   error.file + ":" + std::to_string(error.line));
   }
 }
 
@@ -346,18 +351,17 @@ TEST(CommandLine, UnknownFlagsInsideRosArgsAreReportedTogether)
 TEST_F(ParameterFile, FlatAndNestedNodeNamesWithNestedParameterNames)
 {
   EXPECT_EQ(
-    entries_of(
-      "/arm/task_node:\n"
-      "  ros__parameters:\n"
-      "    speed: 0.5\n"
-      "    limits: {lower: -1, upper: 1}\n"
-      "arm:\n"
-      "  other_node:\n"
-      "    ros__parameters:\n"
-      "      topics: [/a, /b]\n"
-      "      deep:\n"
-      "        deeper:\n"
-      "          name: 'text'\n"),
+    entries_of("/arm/task_node:\n"
+               "  ros__parameters:\n"
+               "    speed: 0.5\n"
+               "    limits: {lower: -1, upper: 1}\n"
+               "arm:\n"
+               "  other_node:\n"
+               "    ros__parameters:\n"
+               "      topics: [/a, /b]\n"
+               "      deep:\n"
+               "        deeper:\n"
+               "          name: 'text'\n"),
     (std::vector<std::string>{
       "/arm/task_node:speed=0.500000", "/arm/task_node:limits.lower=-1",
       "/arm/task_node:limits.upper=1", "arm/other_node:topics=[/a, /b]",
@@ -367,26 +371,24 @@ TEST_F(ParameterFile, FlatAndNestedNodeNamesWithNestedParameterNames)
 TEST_F(ParameterFile, WildcardsAndBlockSequences)
 {
   EXPECT_EQ(
-    entries_of(
-      "/**:\n"
-      "  ros__parameters:\n"
-      "    debug: true\n"
-      "    errors:\n"
-      "      - 3\n"
-      "      - 0x10\n"
-      "/*/node:\n"
-      "  ros__parameters:\n"
-      "    empty_text: ''\n"),
-    (std::vector<std::string>{
-      "/**:debug=true", "/**:errors=[3, 16]", "/*/node:empty_text="}));
+    entries_of("/**:\n"
+               "  ros__parameters:\n"
+               "    debug: true\n"
+               "    errors:\n"
+               "      - 3\n"
+               "      - 0x10\n"
+               "/*/node:\n"
+               "  ros__parameters:\n"
+               "    empty_text: ''\n"),
+    (std::vector<std::string>{"/**:debug=true", "/**:errors=[3, 16]", "/*/node:empty_text="}));
 }
 
 TEST_F(ParameterFile, LaterFilesAndRulesReplaceValuesInPlace)
 {
   const std::string first = write("/**:\n  ros__parameters:\n    a: 1\n    b: 1\n");
   const std::string second = write("/**:\n  ros__parameters:\n    b: 2\n");
-  const Arguments arguments = parse(
-    {"--ros-args", "--params-file", first, "--params-file", second, "-p", "a:=3"});
+  const Arguments arguments =
+    parse({"--ros-args", "--params-file", first, "--params-file", second, "-p", "a:=3"});
   const auto & nodes = arguments.parameter_overrides.nodes();
   ASSERT_EQ(nodes.size(), 1u);
   ASSERT_EQ(nodes[0].parameters.size(), 2u);
@@ -405,7 +407,7 @@ TEST_F(ParameterFile, MalformedFilesFailNamingFileAndProblem)
   const std::vector<Case> cases = {
     {"/node:\n  ros__parameters:\n    a: [1, 2\n", "Error parsing a event near line"},
     {"/node:\n  ros__parameters:\n    a: [1, 'x']\n",
-      "Sequence should be of same type. Value type 'string' do not belong at line_num 3"},
+     "Sequence should be of same type. Value type 'string' do not belong at line_num 3"},
     {"/node:\n  ros__parameters:\n    a:\n", "No value at line"},
     {"ros__parameters:\n  a: 1\n", "There are no node names before ros__parameters at line 1"},
     {"/node: 5\n", "Cannot have a value before ros__parameters at line 1"},
@@ -415,10 +417,9 @@ TEST_F(ParameterFile, MalformedFilesFailNamingFileAndProblem)
   for (const Case & c : cases) {
     const std::string path = write(c.contents);
     const std::string error = init_error_of({"--ros-args", "--params-file", path});
-    EXPECT_TRUE(
-      starts_with(
-        error, "failed to initialize rcl: Couldn't parse params file: '--params-file " + path +
-        "'. Error: "));
+    EXPECT_TRUE(starts_with(
+      error, "failed to initialize rcl: Couldn't parse params file: '--params-file " + path +
+               "'. Error: "));
     EXPECT_TRUE(contains(error, c.problem));
   }
 }

@@ -16,17 +16,15 @@ using rclcpp::detail::NodeIdentity;
 namespace
 {
 
-Arguments
-ros_args(const std::vector<std::string> & args)
+Arguments ros_args(const std::vector<std::string> & args)
 {
   std::vector<std::string> all{"--ros-args"};
   all.insert(all.end(), args.begin(), args.end());
   return rclcpp::detail::parse_arguments(all, "failed to parse arguments");
 }
 
-template<typename Exception, typename Call>
-std::string
-what_of(Call call)
+template <typename Exception, typename Call>
+std::string what_of(Call call)
 {
   try {
     call();
@@ -37,8 +35,8 @@ what_of(Call call)
   return "";
 }
 
-std::string
-expand(const std::string & name, const std::string & node = "node", const std::string & ns = "/ns")
+std::string expand(
+  const std::string & name, const std::string & node = "node", const std::string & ns = "/ns")
 {
   return rclcpp::expand_topic_or_service_name(name, node, ns);
 }
@@ -54,11 +52,16 @@ TEST(NameExpansion, RelativePrivateAbsoluteAndSubstitutions)
     const char * expanded;
   };
   const std::vector<Case> cases = {
-    {"chatter", "/ns", "/ns/chatter"}, {"chatter", "/", "/chatter"},
-    {"a/b", "/x/y", "/x/y/a/b"}, {"/abs/topic", "/ns", "/abs/topic"},
-    {"~", "/ns", "/ns/node"}, {"~/private", "/ns", "/ns/node/private"},
-    {"~/private", "/", "/node/private"}, {"{node}/x", "/ns", "/ns/node/x"},
-    {"/{node}", "/ns", "/node"}, {"{ns}/x", "/ns", "/ns/x"},
+    {"chatter", "/ns", "/ns/chatter"},
+    {"chatter", "/", "/chatter"},
+    {"a/b", "/x/y", "/x/y/a/b"},
+    {"/abs/topic", "/ns", "/abs/topic"},
+    {"~", "/ns", "/ns/node"},
+    {"~/private", "/ns", "/ns/node/private"},
+    {"~/private", "/", "/node/private"},
+    {"{node}/x", "/ns", "/ns/node/x"},
+    {"/{node}", "/ns", "/node"},
+    {"{ns}/x", "/ns", "/ns/x"},
     {"/vantrelo_arm/task_center_status", "/", "/vantrelo_arm/task_center_status"},
   };
   for (const Case & c : cases) {
@@ -69,12 +72,12 @@ TEST(NameExpansion, RelativePrivateAbsoluteAndSubstitutions)
 TEST(NameExpansion, InvalidTopicNamesGetRclcppsCaretMessage)
 {
   EXPECT_EQ(
-    what_of<rclcpp::exceptions::InvalidTopicNameError>([] {expand("bad topic");}),
+    what_of<rclcpp::exceptions::InvalidTopicNameError>([] { expand("bad topic"); }),
     "Invalid topic name: topic name must not contain characters other than alphanumerics, '_', "
     "'~', '{', or '}':\n  'bad topic'\n      ^\n");
   EXPECT_EQ(
     what_of<rclcpp::exceptions::InvalidServiceNameError>(
-      [] {rclcpp::expand_topic_or_service_name("srv/", "node", "/", true);}),
+      [] { rclcpp::expand_topic_or_service_name("srv/", "node", "/", true); }),
     "Invalid service name: topic name must not end with a forward slash:\n  'srv/'\n      ^\n");
 
   struct Case
@@ -111,13 +114,13 @@ TEST(NameExpansion, InvalidTopicNamesGetRclcppsCaretMessage)
 TEST(NameExpansion, UnknownSubstitutionAndInvalidNodeNames)
 {
   EXPECT_EQ(
-    what_of<std::runtime_error>([] {expand("{unknown}/x");}), "topic name unexpectedly valid");
+    what_of<std::runtime_error>([] { expand("{unknown}/x"); }), "topic name unexpectedly valid");
   EXPECT_EQ(
-    what_of<rclcpp::exceptions::InvalidNodeNameError>([] {expand("x", "bad-node");}),
+    what_of<rclcpp::exceptions::InvalidNodeNameError>([] { expand("x", "bad-node"); }),
     "Invalid node name: node name must not contain characters other than alphanumerics or '_':\n"
     "  'bad-node'\n      ^\n");
   EXPECT_EQ(
-    what_of<rclcpp::exceptions::InvalidNamespaceError>([] {expand("x", "node", "/ns/");}),
+    what_of<rclcpp::exceptions::InvalidNamespaceError>([] { expand("x", "node", "/ns/"); }),
     "Invalid namespace: namespace must not end with a '/', unless only a '/':\n"
     "  '/ns/'\n      ^\n");
 }
@@ -132,19 +135,19 @@ TEST(NodeIdentity, NamespaceIsMadeAbsoluteAndNamesAreValidated)
     "/arm/n");
   EXPECT_EQ(
     what_of<rclcpp::exceptions::InvalidNodeNameError>(
-      [&] {rclcpp::detail::resolve_node_identity("9n", "/", none, nullptr);}),
+      [&] { rclcpp::detail::resolve_node_identity("9n", "/", none, nullptr); }),
     "Invalid node name: node name must not start with a number:\n  '9n'\n   ^\n");
   EXPECT_EQ(
     what_of<rclcpp::exceptions::InvalidNamespaceError>(
-      [&] {rclcpp::detail::resolve_node_identity("n", "/a/1b", none, nullptr);}),
+      [&] { rclcpp::detail::resolve_node_identity("n", "/a/1b", none, nullptr); }),
     "Invalid namespace: namespace must not have a token that starts with a number:\n"
     "  '/a/1b'\n      ^\n");
 }
 
 TEST(NodeIdentity, NodeAndNamespaceRemapsLocalFirstThenGlobal)
 {
-  const Arguments global = ros_args(
-    {"-r", "other:__node:=wrong", "-r", "__node:=global_name", "-r", "__ns:=/global"});
+  const Arguments global =
+    ros_args({"-r", "other:__node:=wrong", "-r", "__node:=global_name", "-r", "__ns:=/global"});
   const Arguments local = ros_args({"-r", "__ns:=/local"});
 
   NodeIdentity node = rclcpp::detail::resolve_node_identity("talker", "/", local, &global);
@@ -166,13 +169,13 @@ TEST(TopicRemap, MatchesAfterExpansionFirstRuleWins)
 {
   const Arguments global = ros_args(
     {"-r", "chatter:=/remapped", "-r", "/ns/chatter:=/second", "-r", "rosservice://srv:=/srv2",
-      "-r", "other_node:status:=/not_for_us", "-r", "~/private:=public"});
+     "-r", "other_node:status:=/not_for_us", "-r", "~/private:=public"});
   const Arguments local;
   const NodeIdentity node{"node", "/ns", "/ns/node"};
   auto resolve = [&](const std::string & name, bool is_service) {
-      return rclcpp::detail::resolve_topic_or_service_name(
-        name, is_service, node, local, &global, "could not create publisher");
-    };
+    return rclcpp::detail::resolve_topic_or_service_name(
+      name, is_service, node, local, &global, "could not create publisher");
+  };
   EXPECT_EQ(resolve("chatter", false), "/remapped");
   EXPECT_EQ(resolve("/ns/chatter", false), "/remapped");
   EXPECT_EQ(resolve("chatter", true), "/remapped");

@@ -22,9 +22,8 @@ const std::map<std::string, ParameterValue> kOverrides = {
   {"arm_stop_topic", ParameterValue("/stop")},
 };
 
-template<typename Exception, typename Call>
-std::string
-what_of(Call call)
+template <typename Exception, typename Call>
+std::string what_of(Call call)
 {
   try {
     call();
@@ -52,7 +51,7 @@ TEST(NodeParameters, UndeclaredParameterThrowsWithItsNameOrReportsMissing)
   const NodeParameters parameters(kOverrides, false, true);
   EXPECT_EQ(
     what_of<rclcpp::exceptions::ParameterNotDeclaredException>(
-      [&] {parameters.get_parameter("arm_config_path");}),
+      [&] { parameters.get_parameter("arm_config_path"); }),
     "arm_config_path");
   rclcpp::Parameter parameter;
   EXPECT_FALSE(parameters.get_parameter("arm_config_path", parameter));
@@ -64,11 +63,11 @@ TEST(NodeParameters, WrongTypeThroughAccessorAndTypedRead)
   const NodeParameters parameters(kOverrides, false, true);
   const rclcpp::Parameter threshold = parameters.get_parameter("env_stop_threshold");
   EXPECT_EQ(
-    what_of<rclcpp::ParameterTypeException>([&] {threshold.as_double();}),
+    what_of<rclcpp::ParameterTypeException>([&] { threshold.as_double(); }),
     "expected [double] got [integer]");
   EXPECT_EQ(
     what_of<rclcpp::exceptions::InvalidParameterTypeException>(
-      [&] {threshold.get_value<double>();}),
+      [&] { threshold.get_value<double>(); }),
     "parameter 'env_stop_threshold' has invalid type: expected [double] got [integer]");
 }
 
@@ -76,20 +75,21 @@ TEST(NodeParameters, OverridesAreOnlyDeclaredWhenAskedTo)
 {
   NodeParameters parameters(kOverrides, false, false);
   EXPECT_FALSE(parameters.has_parameter("arm_stop_topic"));
-  EXPECT_EQ(parameters.declare_parameter("arm_stop_topic", ParameterValue("/default")),
+  EXPECT_EQ(
+    parameters.declare_parameter("arm_stop_topic", ParameterValue("/default")),
     ParameterValue("/stop"));
-  EXPECT_EQ(parameters.declare_parameter("other", ParameterValue("/default")),
-    ParameterValue("/default"));
+  EXPECT_EQ(
+    parameters.declare_parameter("other", ParameterValue("/default")), ParameterValue("/default"));
   EXPECT_EQ(
     parameters.declare_parameter("objects_detect_topics", ParameterValue("x"), true),
     ParameterValue("x"));
   EXPECT_EQ(
     what_of<rclcpp::exceptions::ParameterAlreadyDeclaredException>(
-      [&] {parameters.declare_parameter("other", ParameterValue(1));}),
+      [&] { parameters.declare_parameter("other", ParameterValue(1)); }),
     "parameter 'other' has already been declared");
   EXPECT_EQ(
     what_of<rclcpp::exceptions::InvalidParameterTypeException>(
-      [&] {parameters.declare_parameter("env_stop_threshold", ParameterValue(1.2));}),
+      [&] { parameters.declare_parameter("env_stop_threshold", ParameterValue(1.2)); }),
     "parameter 'env_stop_threshold' has invalid type: Wrong parameter type, parameter "
     "{env_stop_threshold} is of type {double}, setting it to {integer} is not allowed.");
   EXPECT_THROW(
@@ -103,7 +103,7 @@ TEST(NodeParameters, TypedDeclarationWithoutValueIsUninitialized)
   parameters.declare_parameter("count", rclcpp::PARAMETER_INTEGER);
   EXPECT_EQ(
     what_of<rclcpp::exceptions::ParameterUninitializedException>(
-      [&] {parameters.get_parameter("count");}),
+      [&] { parameters.get_parameter("count"); }),
     "parameter 'count' is not initialized");
   rclcpp::Parameter parameter;
   EXPECT_FALSE(parameters.get_parameter("count", parameter));
@@ -125,10 +125,10 @@ TEST(NodeParameters, ConcurrentDeclareAndReadAreSafe)
 {
   NodeParameters parameters({}, false, false);
   std::thread writer([&parameters] {
-      for (int i = 0; i < 500; ++i) {
-        parameters.declare_parameter("p" + std::to_string(i), ParameterValue(i));
-      }
-    });
+    for (int i = 0; i < 500; ++i) {
+      parameters.declare_parameter("p" + std::to_string(i), ParameterValue(i));
+    }
+  });
   int seen = 0;
   for (int i = 0; i < 500; ++i) {
     rclcpp::Parameter parameter;

@@ -1,9 +1,8 @@
 // Which command-line and option overrides reach a node, and which wins.
 #include <gtest/gtest.h>
-
-#include <cstdint>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -23,8 +22,7 @@ using rclcpp::detail::resolve_parameter_overrides;
 namespace
 {
 
-Arguments
-ros_args(const std::vector<std::string> & args)
+Arguments ros_args(const std::vector<std::string> & args)
 {
   std::vector<std::string> all{"--ros-args"};
   all.insert(all.end(), args.begin(), args.end());
@@ -44,12 +42,9 @@ public:
     std::ofstream(path_) << contents;
   }
 
-  ~TempFile()
-  {
-    std::remove(path_.c_str());
-  }
+  ~TempFile() { std::remove(path_.c_str()); }
 
-  const std::string & path() const {return path_;}
+  const std::string & path() const { return path_; }
 
 private:
   std::string path_;
@@ -66,14 +61,21 @@ TEST(NodePatterns, WildcardsAndOptionalLeadingSlash)
     bool matches;
   };
   const std::vector<Case> cases = {
-    {"/**", "/node", true}, {"/**", "/a/b/node", true},
-    {"/*", "/node", true}, {"/*", "/ns/node", false},
-    {"/*/node", "/ns/node", true}, {"/*/node", "/node", false},
-    {"/ns/*", "/ns/node", true}, {"/**/node", "/a/b/node", true}, {"/**/node", "/node", true},
-    {"/ns/node", "/ns/node", true}, {"ns/node", "/ns/node", true},
+    {"/**", "/node", true},
+    {"/**", "/a/b/node", true},
+    {"/*", "/node", true},
+    {"/*", "/ns/node", false},
+    {"/*/node", "/ns/node", true},
+    {"/*/node", "/node", false},
+    {"/ns/*", "/ns/node", true},
+    {"/**/node", "/a/b/node", true},
+    {"/**/node", "/node", true},
+    {"/ns/node", "/ns/node", true},
+    {"ns/node", "/ns/node", true},
     {"/ns/node", "/ns/other", false},
     // A "node:" rule prefix names a node in the root namespace only.
-    {"node", "/node", true}, {"node", "/ns/node", false},
+    {"node", "/node", true},
+    {"node", "/ns/node", false},
     {"/ns.x/node", "/nsax/node", false},
   };
   for (const Case & c : cases) {
@@ -106,8 +108,8 @@ TEST(ParameterOverrides, OnlyMatchingNodesRulesApplyInOrderOfFirstAppearance)
   // The wildcard pattern appeared first, so the node's own value stays ahead of it even though
   // the -p rule for the wildcard pattern comes later on the command line.
   const Arguments args = ros_args({"--params-file", file.path(), "-p", "speed:=2.0"});
-  const auto result = resolve_parameter_overrides(
-    "/arm/vantrelo_arm_task_center", {}, args, nullptr);
+  const auto result =
+    resolve_parameter_overrides("/arm/vantrelo_arm_task_center", {}, args, nullptr);
   EXPECT_EQ(result.at("speed"), ParameterValue(0.5));
   EXPECT_EQ(result.at("shared"), ParameterValue("all"));
   EXPECT_EQ(result.count("foreign"), 0u);

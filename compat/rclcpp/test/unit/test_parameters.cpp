@@ -13,9 +13,8 @@
 namespace
 {
 
-template<typename Exception, typename Call>
-std::string
-what_of(Call call)
+template <typename Exception, typename Call>
+std::string what_of(Call call)
 {
   try {
     call();
@@ -71,14 +70,14 @@ TEST(Parameter, AsAccessorOnWrongTypeThrowsBareParameterTypeException)
 {
   const rclcpp::Parameter parameter("env_stop_threshold", int64_t{1});
   EXPECT_EQ(
-    what_of<rclcpp::ParameterTypeException>([&] {parameter.as_double();}),
+    what_of<rclcpp::ParameterTypeException>([&] { parameter.as_double(); }),
     "expected [double] got [integer]");
   EXPECT_EQ(
-    what_of<rclcpp::ParameterTypeException>([&] {parameter.as_string_array();}),
+    what_of<rclcpp::ParameterTypeException>([&] { parameter.as_string_array(); }),
     "expected [string_array] got [integer]");
   const rclcpp::Parameter unset("missing");
   EXPECT_EQ(
-    what_of<rclcpp::ParameterTypeException>([&] {unset.as_string();}),
+    what_of<rclcpp::ParameterTypeException>([&] { unset.as_string(); }),
     "expected [string] got [not set]");
 }
 
@@ -87,7 +86,7 @@ TEST(Parameter, TypedGetValueNamesTheParameter)
   const rclcpp::Parameter parameter("objects_detect_topics", std::string("/a"));
   EXPECT_EQ(
     what_of<rclcpp::exceptions::InvalidParameterTypeException>(
-      [&] {parameter.get_value<std::vector<std::string>>();}),
+      [&] { parameter.get_value<std::vector<std::string>>(); }),
     "parameter 'objects_detect_topics' has invalid type: expected [string_array] got [string]");
   EXPECT_EQ(parameter.get_value<std::string>(), "/a");
   EXPECT_EQ(parameter.get_value<rclcpp::ParameterValue>().get_type(), rclcpp::PARAMETER_STRING);
@@ -101,12 +100,10 @@ TEST(Parameter, ValuesPrintAsRclcppPrintsThem)
   EXPECT_EQ(rclcpp::Parameter("d", 1.5).value_to_string(), "1.500000");
   EXPECT_EQ(rclcpp::Parameter("s", "text").value_to_string(), "text");
   EXPECT_EQ(rclcpp::Parameter("n").value_to_string(), "not set");
-  EXPECT_EQ(
-    rclcpp::Parameter("ia", std::vector<int64_t>{1, 2, 3}).value_to_string(), "[1, 2, 3]");
+  EXPECT_EQ(rclcpp::Parameter("ia", std::vector<int64_t>{1, 2, 3}).value_to_string(), "[1, 2, 3]");
   EXPECT_EQ(
     rclcpp::Parameter("ba", std::vector<bool>{true, false}).value_to_string(), "[true, false]");
-  EXPECT_EQ(
-    rclcpp::Parameter("by", std::vector<uint8_t>{1, 255}).value_to_string(), "[0x1, 0xff]");
+  EXPECT_EQ(rclcpp::Parameter("by", std::vector<uint8_t>{1, 255}).value_to_string(), "[0x1, 0xff]");
   EXPECT_EQ(
     rclcpp::Parameter("sa", std::vector<std::string>{"a", "b"}).value_to_string(), "[a, b]");
 
@@ -117,8 +114,7 @@ TEST(Parameter, ValuesPrintAsRclcppPrintsThem)
 
 TEST(ParameterExceptions, TextsAreRclcpps)
 {
-  EXPECT_STREQ(
-    rclcpp::exceptions::ParameterNotDeclaredException("robot_ip").what(), "robot_ip");
+  EXPECT_STREQ(rclcpp::exceptions::ParameterNotDeclaredException("robot_ip").what(), "robot_ip");
   EXPECT_STREQ(
     rclcpp::exceptions::ParameterUninitializedException("x").what(),
     "parameter 'x' is not initialized");

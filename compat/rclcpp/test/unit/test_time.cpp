@@ -99,7 +99,8 @@ TEST(Clock, ClockTypesReadTheirSources)
   rclcpp::Clock ros(RCL_ROS_TIME);
   EXPECT_FALSE(ros.ros_time_is_active());
   const auto system_now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-    std::chrono::system_clock::now().time_since_epoch()).count();
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
   EXPECT_NEAR(static_cast<double>(ros.now().nanoseconds()), static_cast<double>(system_now), 1e9);
   EXPECT_EQ(rclcpp::Clock().get_clock_type(), RCL_SYSTEM_TIME);
 

@@ -19,20 +19,20 @@ namespace
 
 using Bytes = std::vector<unsigned char>;
 
-template<typename T>
+template <typename T>
 const rclcpp::dds::MessageMembers * members()
 {
   return static_cast<const rclcpp::dds::MessageMembers *>(
     rosidl_typesupport_introspection_cpp::get_message_type_support_handle<T>()->data);
 }
 
-template<typename T>
+template <typename T>
 Bytes encode(const T & message)
 {
   return rclcpp::dds::serialize_message(members<T>(), &message);
 }
 
-template<typename T>
+template <typename T>
 T decode(const Bytes & bytes)
 {
   T message;
@@ -81,7 +81,8 @@ TEST(CdrLayout, ServiceSamplesCarryGuidAndSequenceBeforeTheFields)
   const Bytes bytes = rclcpp::dds::serialize_service_message(
     service->request_members_, rclcpp::dds::RequestHeader{0x0102030405060708ull, 9}, &request);
   ASSERT_GE(bytes.size(), 4u + 16u + 8u);
-  EXPECT_EQ(Bytes(bytes.begin() + 4, bytes.begin() + 28),
+  EXPECT_EQ(
+    Bytes(bytes.begin() + 4, bytes.begin() + 28),
     (Bytes{8, 7, 6, 5, 4, 3, 2, 1, 9, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
   Echo::Request back;
   const auto header = rclcpp::dds::deserialize_service_message(
@@ -121,7 +122,8 @@ TEST(CdrLayout, BadSamplesFailWithTheFieldNamed)
       decode<std_msgs::msg::String>(c.bytes);
       ADD_FAILURE() << c.what << ": decoded";
     } catch (const rclcpp::dds::CdrError & e) {
-      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
+        << c.what << ": " << e.what();
     }
   }
 }

@@ -28,8 +28,14 @@ TEST(DomainSelection, DomainIdComesFromRosDomainId)
     std::optional<uint32_t> id;
   };
   const Case cases[] = {
-    {nullptr, 0u}, {"", 0u}, {"7", 7u}, {"232", 232u},
-    {"233", std::nullopt}, {"-1", std::nullopt}, {"+3", std::nullopt}, {"x", std::nullopt},
+    {nullptr, 0u},
+    {"", 0u},
+    {"7", 7u},
+    {"232", 232u},
+    {"233", std::nullopt},
+    {"-1", std::nullopt},
+    {"+3", std::nullopt},
+    {"x", std::nullopt},
     {"12abc", std::nullopt},
   };
   for (const auto & c : cases) {

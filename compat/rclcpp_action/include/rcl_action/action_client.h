@@ -21,8 +21,7 @@ typedef struct rcl_action_client_options_s
 } rcl_action_client_options_t;
 
 /// Services and feedback: the rmw defaults; status: rcl_action_qos_profile_status_default.
-rcl_action_client_options_t
-rcl_action_client_get_default_options(void);
+rcl_action_client_options_t rcl_action_client_get_default_options(void);
 
 #ifdef __cplusplus
 }

@@ -26,8 +26,7 @@ typedef struct rcl_action_server_options_s
 
 /// Services and feedback: the rmw defaults; status: rcl_action_qos_profile_status_default;
 /// result_timeout: 15 minutes.
-rcl_action_server_options_t
-rcl_action_server_get_default_options(void);
+rcl_action_server_options_t rcl_action_server_get_default_options(void);
 
 #ifdef __cplusplus
 }

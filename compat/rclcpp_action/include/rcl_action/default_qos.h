@@ -9,8 +9,7 @@
 extern "C" {
 #endif
 
-static const rmw_qos_profile_t rcl_action_qos_profile_status_default =
-{
+static const rmw_qos_profile_t rcl_action_qos_profile_status_default = {
   RMW_QOS_POLICY_HISTORY_KEEP_LAST,
   1,
   RMW_QOS_POLICY_RELIABILITY_RELIABLE,
@@ -19,8 +18,7 @@ static const rmw_qos_profile_t rcl_action_qos_profile_status_default =
   RMW_QOS_LIFESPAN_DEFAULT,
   RMW_QOS_POLICY_LIVELINESS_SYSTEM_DEFAULT,
   RMW_QOS_LIVELINESS_LEASE_DURATION_DEFAULT,
-  false
-};
+  false};
 
 #ifdef __cplusplus
 }

@@ -48,9 +48,8 @@ public:
 
   /// Waits until action_server_is_ready() (true) or the timeout passes or the context ends
   /// (false). A negative timeout waits without limit.
-  template<typename RepT = int64_t, typename RatioT = std::milli>
-  bool
-  wait_for_action_server(
+  template <typename RepT = int64_t, typename RatioT = std::milli>
+  bool wait_for_action_server(
     std::chrono::duration<RepT, RatioT> timeout = std::chrono::duration<RepT, RatioT>(-1))
   {
     return wait_for_action_server_nanoseconds(
@@ -74,8 +73,7 @@ protected:
 
   /// The endpoints whose matches make the server ready.
   void set_server_endpoints(
-    rclcpp::ClientBase::SharedPtr goal_client,
-    rclcpp::ClientBase::SharedPtr result_client,
+    rclcpp::ClientBase::SharedPtr goal_client, rclcpp::ClientBase::SharedPtr result_client,
     rclcpp::ClientBase::SharedPtr cancel_client,
     rclcpp::SubscriptionBase::SharedPtr feedback_subscription,
     rclcpp::SubscriptionBase::SharedPtr status_subscription);
@@ -85,7 +83,7 @@ private:
 };
 
 /// An action client for one action type; create it with rclcpp_action::create_client().
-template<typename ActionT>
+template <typename ActionT>
 class Client : public ClientBase, public std::enable_shared_from_this<Client<ActionT>>
 {
 public:
@@ -99,20 +97,18 @@ public:
   using Feedback = typename ActionT::Feedback;
   using GoalHandle = ClientGoalHandle<ActionT>;
   using WrappedResult = typename GoalHandle::WrappedResult;
-  using GoalResponseCallback = std::function<void (typename GoalHandle::SharedPtr)>;
+  using GoalResponseCallback = std::function<void(typename GoalHandle::SharedPtr)>;
   using FeedbackCallback = typename GoalHandle::FeedbackCallback;
   using ResultCallback = typename GoalHandle::ResultCallback;
   using CancelRequest = typename ActionT::Impl::CancelGoalService::Request;
   using CancelResponse = typename ActionT::Impl::CancelGoalService::Response;
-  using CancelCallback = std::function<void (typename CancelResponse::SharedPtr)>;
+  using CancelCallback = std::function<void(typename CancelResponse::SharedPtr)>;
 
   /// Callbacks for one goal; each may stay empty.
   struct SendGoalOptions
   {
     SendGoalOptions()
-    : goal_response_callback(nullptr),
-      feedback_callback(nullptr),
-      result_callback(nullptr)
+    : goal_response_callback(nullptr), feedback_callback(nullptr), result_callback(nullptr)
     {
     }
 
@@ -127,8 +123,8 @@ public:
   };
 
   /// Sends a goal. The future holds the goal handle, or nullptr when the server rejected it.
-  std::shared_future<typename GoalHandle::SharedPtr>
-  async_send_goal(const Goal & goal, const SendGoalOptions & options = SendGoalOptions())
+  std::shared_future<typename GoalHandle::SharedPtr> async_send_goal(
+    const Goal & goal, const SendGoalOptions & options = SendGoalOptions())
   {
     auto promise = std::make_shared<std::promise<typename GoalHandle::SharedPtr>>();
     std::shared_future<typename GoalHandle::SharedPtr> future(promise->get_future());
@@ -138,10 +134,8 @@ public:
 
     const WeakPtr weak_this = this->shared_from_this();
     goal_client_->async_send_request(
-      goal_request,
-      [weak_this, goal_request, options, promise](
-        typename rclcpp::Client<SendGoalService>::SharedFuture response_future)
-      {
+      goal_request, [weak_this, goal_request, options, promise](
+                      typename rclcpp::Client<SendGoalService>::SharedFuture response_future) {
         auto self = weak_this.lock();
         if (!self) {
           return;
@@ -170,10 +164,8 @@ public:
    *   was already delivered, or the handle belongs to another client), or for a null handle
    *   (the handle of a rejected goal).
    */
-  std::shared_future<WrappedResult>
-  async_get_result(
-    typename GoalHandle::SharedPtr goal_handle,
-    ResultCallback result_callback = nullptr)
+  std::shared_future<WrappedResult> async_get_result(
+    typename GoalHandle::SharedPtr goal_handle, ResultCallback result_callback = nullptr)
   {
     std::lock_guard<std::mutex> lock(goal_handles_mutex_);
     if (!goal_handle || goal_handles_.count(goal_handle->get_goal_id()) == 0) {
@@ -194,10 +186,8 @@ public:
    * \throws exceptions::UnknownGoalHandleError if the client has forgotten the goal, or for a
    *   null handle.
    */
-  std::shared_future<typename CancelResponse::SharedPtr>
-  async_cancel_goal(
-    typename GoalHandle::SharedPtr goal_handle,
-    CancelCallback cancel_callback = nullptr)
+  std::shared_future<typename CancelResponse::SharedPtr> async_cancel_goal(
+    typename GoalHandle::SharedPtr goal_handle, CancelCallback cancel_callback = nullptr)
   {
     std::lock_guard<std::mutex> lock(goal_handles_mutex_);
     if (!goal_handle || goal_handles_.count(goal_handle->get_goal_id()) == 0) {
@@ -209,34 +199,31 @@ public:
   }
 
   /// Asks the server to cancel every goal.
-  std::shared_future<typename CancelResponse::SharedPtr>
-  async_cancel_all_goals(CancelCallback cancel_callback = nullptr)
-  {
-    auto cancel_request = std::make_shared<CancelRequest>();
-    std::fill(
-      cancel_request->goal_info.goal_id.uuid.begin(),
-      cancel_request->goal_info.goal_id.uuid.end(), 0u);
-    return async_cancel(cancel_request, cancel_callback);
-  }
-
-  /// Asks the server to cancel every goal accepted at or before `stamp`.
-  std::shared_future<typename CancelResponse::SharedPtr>
-  async_cancel_goals_before(
-    const rclcpp::Time & stamp,
+  std::shared_future<typename CancelResponse::SharedPtr> async_cancel_all_goals(
     CancelCallback cancel_callback = nullptr)
   {
     auto cancel_request = std::make_shared<CancelRequest>();
     std::fill(
-      cancel_request->goal_info.goal_id.uuid.begin(),
-      cancel_request->goal_info.goal_id.uuid.end(), 0u);
+      cancel_request->goal_info.goal_id.uuid.begin(), cancel_request->goal_info.goal_id.uuid.end(),
+      0u);
+    return async_cancel(cancel_request, cancel_callback);
+  }
+
+  /// Asks the server to cancel every goal accepted at or before `stamp`.
+  std::shared_future<typename CancelResponse::SharedPtr> async_cancel_goals_before(
+    const rclcpp::Time & stamp, CancelCallback cancel_callback = nullptr)
+  {
+    auto cancel_request = std::make_shared<CancelRequest>();
+    std::fill(
+      cancel_request->goal_info.goal_id.uuid.begin(), cancel_request->goal_info.goal_id.uuid.end(),
+      0u);
     const int64_t nanoseconds = stamp.nanoseconds();
     cancel_request->goal_info.stamp.sec = static_cast<int32_t>(nanoseconds / 1000000000LL);
     cancel_request->goal_info.stamp.nanosec = static_cast<uint32_t>(nanoseconds % 1000000000LL);
     return async_cancel(cancel_request, cancel_callback);
   }
 
-  virtual
-  ~Client()
+  virtual ~Client()
   {
     std::lock_guard<std::mutex> guard(goal_handles_mutex_);
     auto it = goal_handles_.begin();
@@ -265,8 +252,7 @@ private:
   {
   }
 
-  void
-  create_endpoints(rclcpp::Node & node, rclcpp::CallbackGroup::SharedPtr group)
+  void create_endpoints(rclcpp::Node & node, rclcpp::CallbackGroup::SharedPtr group)
   {
     const WeakPtr weak_this = this->shared_from_this();
     const rcl_action_client_options_t & options = client_options();
@@ -285,8 +271,7 @@ private:
       rclcpp::QoS(
         rclcpp::QoSInitialization::from_rmw(options.feedback_topic_qos),
         options.feedback_topic_qos),
-      [weak_this](std::shared_ptr<const FeedbackMessage> message)
-      {
+      [weak_this](std::shared_ptr<const FeedbackMessage> message) {
         if (auto self = weak_this.lock()) {
           self->handle_feedback_message(*message);
         }
@@ -295,10 +280,8 @@ private:
     status_subscription_ = node.create_subscription<GoalStatusMessage>(
       action_name() + "/_action/status",
       rclcpp::QoS(
-        rclcpp::QoSInitialization::from_rmw(options.status_topic_qos),
-        options.status_topic_qos),
-      [weak_this](std::shared_ptr<const GoalStatusMessage> message)
-      {
+        rclcpp::QoSInitialization::from_rmw(options.status_topic_qos), options.status_topic_qos),
+      [weak_this](std::shared_ptr<const GoalStatusMessage> message) {
         if (auto self = weak_this.lock()) {
           self->handle_status_message(*message);
         }
@@ -309,8 +292,7 @@ private:
       goal_client_, result_client_, cancel_client_, feedback_subscription_, status_subscription_);
   }
 
-  void
-  handle_goal_response(
+  void handle_goal_response(
     const std::shared_ptr<typename SendGoalService::Request> & goal_request,
     const std::shared_ptr<typename SendGoalService::Response> & goal_response,
     const SendGoalOptions & options,
@@ -341,8 +323,7 @@ private:
     }
   }
 
-  void
-  handle_feedback_message(const FeedbackMessage & feedback_message)
+  void handle_feedback_message(const FeedbackMessage & feedback_message)
   {
     typename GoalHandle::SharedPtr goal_handle;
     {
@@ -363,8 +344,7 @@ private:
     goal_handle->call_feedback_callback(goal_handle, feedback);
   }
 
-  void
-  handle_status_message(const GoalStatusMessage & status_message)
+  void handle_status_message(const GoalStatusMessage & status_message)
   {
     std::lock_guard<std::mutex> guard(goal_handles_mutex_);
     for (const GoalStatus & status : status_message.status_list) {
@@ -382,8 +362,7 @@ private:
     }
   }
 
-  void
-  make_result_aware(typename GoalHandle::SharedPtr goal_handle)
+  void make_result_aware(typename GoalHandle::SharedPtr goal_handle)
   {
     // One request per goal: later callers share its future.
     if (goal_handle->set_result_awareness(true)) {
@@ -394,9 +373,8 @@ private:
     const WeakPtr weak_this = this->shared_from_this();
     result_client_->async_send_request(
       goal_result_request,
-      [goal_handle, weak_this](
-        typename rclcpp::Client<GetResultService>::SharedFuture response_future)
-      {
+      [goal_handle,
+       weak_this](typename rclcpp::Client<GetResultService>::SharedFuture response_future) {
         const auto result_response = response_future.get();
         WrappedResult wrapped_result;
         wrapped_result.result = std::make_shared<typename ActionT::Result>(result_response->result);
@@ -410,18 +388,14 @@ private:
       });
   }
 
-  std::shared_future<typename CancelResponse::SharedPtr>
-  async_cancel(
-    typename CancelRequest::SharedPtr cancel_request,
-    CancelCallback cancel_callback = nullptr)
+  std::shared_future<typename CancelResponse::SharedPtr> async_cancel(
+    typename CancelRequest::SharedPtr cancel_request, CancelCallback cancel_callback = nullptr)
   {
     auto promise = std::make_shared<std::promise<typename CancelResponse::SharedPtr>>();
     std::shared_future<typename CancelResponse::SharedPtr> future(promise->get_future());
     cancel_client_->async_send_request(
-      cancel_request,
-      [cancel_callback, promise](
-        typename rclcpp::Client<CancelGoalService>::SharedFuture response_future)
-      {
+      cancel_request, [cancel_callback, promise](
+                        typename rclcpp::Client<CancelGoalService>::SharedFuture response_future) {
         auto cancel_response = response_future.get();
         promise->set_value(cancel_response);
         if (cancel_callback) {
@@ -447,14 +421,13 @@ namespace detail
 /// Builds a client and its endpoints in two steps: callbacks need a weak reference to it.
 struct ClientFactory
 {
-  template<typename ActionT>
-  static typename Client<ActionT>::SharedPtr
-  make(
+  template <typename ActionT>
+  static typename Client<ActionT>::SharedPtr make(
     rclcpp::Node & node, const std::string & name, rclcpp::CallbackGroup::SharedPtr group,
     const rcl_action_client_options_t & options)
   {
     typename Client<ActionT>::SharedPtr client(new Client<ActionT>(node, name, options));
-    create_action_endpoints(name, [&]() {client->create_endpoints(node, group);});
+    create_action_endpoints(name, [&]() { client->create_endpoints(node, group); });
     return client;
   }
 };

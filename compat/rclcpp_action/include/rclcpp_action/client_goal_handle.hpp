@@ -19,19 +19,18 @@ namespace rclcpp_action
 {
 
 /// How a goal ended, as its result response reports it.
-enum class ResultCode : int8_t
-{
+enum class ResultCode : int8_t {
   UNKNOWN = action_msgs::msg::GoalStatus::STATUS_UNKNOWN,
   SUCCEEDED = action_msgs::msg::GoalStatus::STATUS_SUCCEEDED,
   CANCELED = action_msgs::msg::GoalStatus::STATUS_CANCELED,
   ABORTED = action_msgs::msg::GoalStatus::STATUS_ABORTED
 };
 
-template<typename ActionT>
+template <typename ActionT>
 class Client;
 
 /// A goal as its client sees it; created by the client when the server accepts the goal.
-template<typename ActionT>
+template <typename ActionT>
 class ClientGoalHandle
 {
 public:
@@ -51,46 +50,34 @@ public:
 
   using Feedback = typename ActionT::Feedback;
   using Result = typename ActionT::Result;
-  using FeedbackCallback = std::function<void (
-        typename ClientGoalHandle<ActionT>::SharedPtr,
-        const std::shared_ptr<const Feedback>)>;
-  using ResultCallback = std::function<void (const WrappedResult & result)>;
+  using FeedbackCallback = std::function<void(
+    typename ClientGoalHandle<ActionT>::SharedPtr, const std::shared_ptr<const Feedback>)>;
+  using ResultCallback = std::function<void(const WrappedResult & result)>;
 
   virtual ~ClientGoalHandle() = default;
 
   ClientGoalHandle(const ClientGoalHandle &) = delete;
   ClientGoalHandle & operator=(const ClientGoalHandle &) = delete;
 
-  const GoalUUID &
-  get_goal_id() const
-  {
-    return info_.goal_id.uuid;
-  }
+  const GoalUUID & get_goal_id() const { return info_.goal_id.uuid; }
 
   /// The stamp from the server's goal response.
-  rclcpp::Time
-  get_goal_stamp() const
-  {
-    return rclcpp::Time(info_.stamp);
-  }
+  rclcpp::Time get_goal_stamp() const { return rclcpp::Time(info_.stamp); }
 
   /// The last status received on the status topic (or from the result).
-  int8_t
-  get_status()
+  int8_t get_status()
   {
     std::lock_guard<std::mutex> guard(handle_mutex_);
     return status_;
   }
 
-  bool
-  is_feedback_aware()
+  bool is_feedback_aware()
   {
     std::lock_guard<std::mutex> guard(handle_mutex_);
     return static_cast<bool>(feedback_callback_);
   }
 
-  bool
-  is_result_aware()
+  bool is_result_aware()
   {
     std::lock_guard<std::mutex> guard(handle_mutex_);
     return is_result_aware_;
@@ -108,8 +95,7 @@ private:
   {
   }
 
-  std::shared_future<WrappedResult>
-  async_get_result()
+  std::shared_future<WrappedResult> async_get_result()
   {
     std::lock_guard<std::mutex> guard(handle_mutex_);
     if (!is_result_aware_) {
@@ -119,8 +105,7 @@ private:
   }
 
   /// Returns the previous awareness, so that only the first caller asks the server.
-  bool
-  set_result_awareness(bool awareness)
+  bool set_result_awareness(bool awareness)
   {
     std::lock_guard<std::mutex> guard(handle_mutex_);
     const bool previous = is_result_aware_;
@@ -128,15 +113,13 @@ private:
     return previous;
   }
 
-  void
-  set_status(int8_t status)
+  void set_status(int8_t status)
   {
     std::lock_guard<std::mutex> guard(handle_mutex_);
     status_ = status;
   }
 
-  void
-  set_result(const WrappedResult & wrapped_result)
+  void set_result(const WrappedResult & wrapped_result)
   {
     ResultCallback callback;
     {
@@ -155,22 +138,19 @@ private:
     }
   }
 
-  void
-  set_feedback_callback(FeedbackCallback callback)
+  void set_feedback_callback(FeedbackCallback callback)
   {
     std::lock_guard<std::mutex> guard(handle_mutex_);
     feedback_callback_ = std::move(callback);
   }
 
-  void
-  set_result_callback(ResultCallback callback)
+  void set_result_callback(ResultCallback callback)
   {
     std::lock_guard<std::mutex> guard(handle_mutex_);
     result_callback_ = std::move(callback);
   }
 
-  void
-  call_feedback_callback(
+  void call_feedback_callback(
     typename ClientGoalHandle<ActionT>::SharedPtr shared_this,
     typename std::shared_ptr<const Feedback> feedback_message)
   {
@@ -185,8 +165,7 @@ private:
   }
 
   /// The client is gone: no result will arrive through it any more.
-  void
-  invalidate(const exceptions::UnawareGoalHandleError & ex)
+  void invalidate(const exceptions::UnawareGoalHandleError & ex)
   {
     std::lock_guard<std::mutex> guard(handle_mutex_);
     if (invalidate_exception_) {
@@ -201,15 +180,13 @@ private:
     }
   }
 
-  bool
-  is_invalidated() const
+  bool is_invalidated() const
   {
     std::lock_guard<std::mutex> guard(handle_mutex_);
     return static_cast<bool>(invalidate_exception_);
   }
 
-  std::exception_ptr
-  invalidate_exception() const
+  std::exception_ptr invalidate_exception() const
   {
     std::lock_guard<std::mutex> guard(handle_mutex_);
     return invalidate_exception_;

@@ -16,12 +16,9 @@ namespace rclcpp_action
 /**
  * Responses, feedback and status run in `group` (the node's default group when null).
  */
-template<typename ActionT, typename NodeT>
-typename Client<ActionT>::SharedPtr
-create_client(
-  NodeT node,
-  const std::string & name,
-  rclcpp::CallbackGroup::SharedPtr group = nullptr,
+template <typename ActionT, typename NodeT>
+typename Client<ActionT>::SharedPtr create_client(
+  NodeT node, const std::string & name, rclcpp::CallbackGroup::SharedPtr group = nullptr,
   const rcl_action_client_options_t & options = rcl_action_client_get_default_options())
 {
   rclcpp::Node & node_ref = *node;

@@ -17,12 +17,9 @@ namespace rclcpp_action
  * The three callbacks run in `group` (the node's default group when null), as do the
  * server's result requests and goal expiry.
  */
-template<typename ActionT, typename NodeT>
-typename Server<ActionT>::SharedPtr
-create_server(
-  NodeT node,
-  const std::string & name,
-  typename Server<ActionT>::GoalCallback handle_goal,
+template <typename ActionT, typename NodeT>
+typename Server<ActionT>::SharedPtr create_server(
+  NodeT node, const std::string & name, typename Server<ActionT>::GoalCallback handle_goal,
   typename Server<ActionT>::CancelCallback handle_cancel,
   typename Server<ActionT>::AcceptedCallback handle_accepted,
   const rcl_action_server_options_t & options = rcl_action_server_get_default_options(),

@@ -13,20 +13,14 @@ namespace exceptions
 class UnknownGoalHandleError : public std::invalid_argument
 {
 public:
-  UnknownGoalHandleError()
-  : std::invalid_argument("Goal handle is not known to this client.")
-  {
-  }
+  UnknownGoalHandleError() : std::invalid_argument("Goal handle is not known to this client.") {}
 };
 
 /// The goal handle can no longer deliver a result (its client is gone).
 class UnawareGoalHandleError : public std::runtime_error
 {
 public:
-  UnawareGoalHandleError()
-  : std::runtime_error("Goal handle is not tracking the goal result.")
-  {
-  }
+  UnawareGoalHandleError() : std::runtime_error("Goal handle is not tracking the goal result.") {}
 };
 
 }  // namespace exceptions

@@ -23,8 +23,7 @@ namespace rclcpp_action
 {
 
 /// The user's answer to a goal request.
-enum class GoalResponse : int8_t
-{
+enum class GoalResponse : int8_t {
   /// The goal is rejected and will not be executed.
   REJECT = 1,
   /// The server accepts the goal and moves it to EXECUTING at once.
@@ -34,8 +33,7 @@ enum class GoalResponse : int8_t
 };
 
 /// The user's answer to a request to cancel one goal.
-enum class CancelResponse : int8_t
-{
+enum class CancelResponse : int8_t {
   /// The goal keeps its state.
   REJECT = 1,
   /// The goal moves to CANCELING.
@@ -69,8 +67,7 @@ protected:
 
   /// Creates the cancel service, the status publisher and the expiry timer; their callbacks
   /// reach the server through `self` only while it exists.
-  void
-  create_base_endpoints(
+  void create_base_endpoints(
     rclcpp::Node & node, rclcpp::CallbackGroup::SharedPtr group, std::weak_ptr<ServerBase> self);
 
   const std::string & action_name() const;
@@ -81,13 +78,12 @@ protected:
 
   /// Records a goal the user accepted (stamped with the server clock) and publishes the status.
   /// ACCEPT_AND_EXECUTE moves it to EXECUTING first. nullptr if a goal with this id exists.
-  std::shared_ptr<detail::GoalRecord>
-  accept_new_goal(const GoalUUID & uuid, GoalResponse response);
+  std::shared_ptr<detail::GoalRecord> accept_new_goal(const GoalUUID & uuid, GoalResponse response);
 
   /// For a result request: the response to send now (the stored result, or an UNKNOWN status
   /// for a goal the server does not know), or nullptr when the request waits for the goal's end.
-  std::shared_ptr<void>
-  result_or_defer(const GoalUUID & uuid, const rmw_request_id_t & request_header);
+  std::shared_ptr<void> result_or_defer(
+    const GoalUUID & uuid, const rmw_request_id_t & request_header);
 
   /// A goal reached a terminal state: stores its result, answers the waiting result requests,
   /// publishes the status and schedules the goal's expiry.
@@ -113,7 +109,7 @@ private:
 };
 
 /// An action server for one action type; create it with rclcpp_action::create_server().
-template<typename ActionT>
+template <typename ActionT>
 class Server : public ServerBase, public std::enable_shared_from_this<Server<ActionT>>
 {
 public:
@@ -124,19 +120,18 @@ public:
   using UniquePtr = std::unique_ptr<Server<ActionT>>;
 
   /// Decides about a new goal; called before the goal exists on the server.
-  using GoalCallback = std::function<GoalResponse(
-        const GoalUUID &, std::shared_ptr<const typename ActionT::Goal>)>;
+  using GoalCallback =
+    std::function<GoalResponse(const GoalUUID &, std::shared_ptr<const typename ActionT::Goal>)>;
   /// Decides about cancelling one goal.
-  using CancelCallback = std::function<CancelResponse(
-        const std::shared_ptr<ServerGoalHandle<ActionT>>)>;
+  using CancelCallback =
+    std::function<CancelResponse(const std::shared_ptr<ServerGoalHandle<ActionT>>)>;
   /// Receives each accepted goal; must return quickly (start the work elsewhere).
-  using AcceptedCallback = std::function<void (const std::shared_ptr<ServerGoalHandle<ActionT>>)>;
+  using AcceptedCallback = std::function<void(const std::shared_ptr<ServerGoalHandle<ActionT>>)>;
 
   virtual ~Server() = default;
 
 protected:
-  CancelResponse
-  call_handle_cancel_callback(const GoalUUID & uuid) override
+  CancelResponse call_handle_cancel_callback(const GoalUUID & uuid) override
   {
     std::shared_ptr<ServerGoalHandle<ActionT>> goal_handle;
     {
@@ -161,24 +156,21 @@ protected:
     return response;
   }
 
-  std::shared_ptr<void>
-  create_result_response(int8_t status) const override
+  std::shared_ptr<void> create_result_response(int8_t status) const override
   {
     auto response = std::make_shared<typename ActionT::Impl::GetResultService::Response>();
     response->status = status;
     return response;
   }
 
-  void
-  send_result_response(
+  void send_result_response(
     rmw_request_id_t & request_header, const std::shared_ptr<void> & response) override
   {
     using Response = typename ActionT::Impl::GetResultService::Response;
     result_service_->send_response(request_header, *std::static_pointer_cast<Response>(response));
   }
 
-  void
-  forget_goal_handle(const GoalUUID & uuid) override
+  void forget_goal_handle(const GoalUUID & uuid) override
   {
     std::lock_guard<std::mutex> lock(goal_handles_mutex_);
     goal_handles_.erase(uuid);
@@ -201,8 +193,7 @@ private:
   {
   }
 
-  void
-  create_endpoints(rclcpp::Node & node, rclcpp::CallbackGroup::SharedPtr group)
+  void create_endpoints(rclcpp::Node & node, rclcpp::CallbackGroup::SharedPtr group)
   {
     const WeakPtr weak_this = this->shared_from_this();
     create_base_endpoints(node, group, weak_this);
@@ -212,8 +203,7 @@ private:
       action_name() + "/_action/send_goal",
       [weak_this](
         std::shared_ptr<rmw_request_id_t> request_header,
-        std::shared_ptr<typename SendGoalService::Request> request)
-      {
+        std::shared_ptr<typename SendGoalService::Request> request) {
         if (auto self = weak_this.lock()) {
           self->execute_goal_request_received(request_header, request);
         }
@@ -224,8 +214,7 @@ private:
       action_name() + "/_action/get_result",
       [weak_this](
         std::shared_ptr<rmw_request_id_t> request_header,
-        std::shared_ptr<typename GetResultService::Request> request)
-      {
+        std::shared_ptr<typename GetResultService::Request> request) {
         if (auto self = weak_this.lock()) {
           self->execute_result_request_received(request_header, request);
         }
@@ -239,8 +228,7 @@ private:
         options.feedback_topic_qos));
   }
 
-  void
-  execute_goal_request_received(
+  void execute_goal_request_received(
     const std::shared_ptr<rmw_request_id_t> & request_header,
     const std::shared_ptr<typename SendGoalService::Request> & request)
   {
@@ -256,7 +244,7 @@ private:
       user_response = handle_goal_(uuid, goal);
     }
     const bool accepted = GoalResponse::ACCEPT_AND_EXECUTE == user_response ||
-      GoalResponse::ACCEPT_AND_DEFER == user_response;
+                          GoalResponse::ACCEPT_AND_DEFER == user_response;
 
     // The response goes out before the goal exists, as rclcpp_action does; its stamp stays zero.
     typename SendGoalService::Response response;
@@ -265,8 +253,7 @@ private:
       goal_service_->send_response(*request_header, response);
     } catch (const std::exception & error) {
       RCLCPP_WARN(
-        get_logger(), "Failed to send goal response %s: %s", to_string(uuid).c_str(),
-        error.what());
+        get_logger(), "Failed to send goal response %s: %s", to_string(uuid).c_str(), error.what());
       return;
     }
     if (!accepted) {
@@ -282,30 +269,24 @@ private:
     }
 
     const WeakPtr weak_this = this->shared_from_this();
-    auto on_terminal_state =
-      [weak_this](const GoalUUID & goal_uuid, std::shared_ptr<void> result_response)
-      {
-        if (auto self = weak_this.lock()) {
-          self->on_goal_terminal(goal_uuid, std::move(result_response));
-        }
-      };
-    auto on_executing =
-      [weak_this](const GoalUUID &)
-      {
-        if (auto self = weak_this.lock()) {
-          self->publish_status();
-        }
-      };
-    auto publish_feedback =
-      [weak_this](std::shared_ptr<FeedbackMessage> feedback_message)
-      {
-        if (auto self = weak_this.lock()) {
-          self->feedback_publisher_->publish(*feedback_message);
-        }
-      };
-    std::shared_ptr<ServerGoalHandle<ActionT>> goal_handle(
-      new ServerGoalHandle<ActionT>(
-        record, uuid, goal, on_terminal_state, on_executing, publish_feedback));
+    auto on_terminal_state = [weak_this](
+                               const GoalUUID & goal_uuid, std::shared_ptr<void> result_response) {
+      if (auto self = weak_this.lock()) {
+        self->on_goal_terminal(goal_uuid, std::move(result_response));
+      }
+    };
+    auto on_executing = [weak_this](const GoalUUID &) {
+      if (auto self = weak_this.lock()) {
+        self->publish_status();
+      }
+    };
+    auto publish_feedback = [weak_this](std::shared_ptr<FeedbackMessage> feedback_message) {
+      if (auto self = weak_this.lock()) {
+        self->feedback_publisher_->publish(*feedback_message);
+      }
+    };
+    std::shared_ptr<ServerGoalHandle<ActionT>> goal_handle(new ServerGoalHandle<ActionT>(
+      record, uuid, goal, on_terminal_state, on_executing, publish_feedback));
     {
       std::lock_guard<std::mutex> lock(goal_handles_mutex_);
       goal_handles_[uuid] = goal_handle;
@@ -313,8 +294,7 @@ private:
     handle_accepted_(std::move(goal_handle));
   }
 
-  void
-  execute_result_request_received(
+  void execute_result_request_received(
     const std::shared_ptr<rmw_request_id_t> & request_header,
     const std::shared_ptr<typename GetResultService::Request> & request)
   {
@@ -351,20 +331,18 @@ namespace detail
 /// Builds a server and its endpoints in two steps: callbacks need a weak reference to it.
 struct ServerFactory
 {
-  template<typename ActionT>
-  static typename Server<ActionT>::SharedPtr
-  make(
+  template <typename ActionT>
+  static typename Server<ActionT>::SharedPtr make(
     rclcpp::Node & node, const std::string & name,
     typename Server<ActionT>::GoalCallback handle_goal,
     typename Server<ActionT>::CancelCallback handle_cancel,
     typename Server<ActionT>::AcceptedCallback handle_accepted,
     const rcl_action_server_options_t & options, rclcpp::CallbackGroup::SharedPtr group)
   {
-    typename Server<ActionT>::SharedPtr server(
-      new Server<ActionT>(
-        node, name, options, std::move(handle_goal), std::move(handle_cancel),
-        std::move(handle_accepted)));
-    create_action_endpoints(name, [&]() {server->create_endpoints(node, group);});
+    typename Server<ActionT>::SharedPtr server(new Server<ActionT>(
+      node, name, options, std::move(handle_goal), std::move(handle_cancel),
+      std::move(handle_accepted)));
+    create_action_endpoints(name, [&]() { server->create_endpoints(node, group); });
     return server;
   }
 };

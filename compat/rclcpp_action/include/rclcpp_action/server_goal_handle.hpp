@@ -59,7 +59,7 @@ private:
   std::shared_ptr<detail::GoalRecord> record_;
 };
 
-template<typename ActionT>
+template <typename ActionT>
 class Server;
 
 /// The goal handle an action server hands to its accepted callback.
@@ -68,13 +68,12 @@ class Server;
  * it and publish the new status. A handle released while its goal is still active ends the
  * goal as CANCELED with a default result.
  */
-template<typename ActionT>
+template <typename ActionT>
 class ServerGoalHandle : public ServerGoalHandleBase
 {
 public:
   /// Publishes feedback for this goal on the action's feedback topic.
-  void
-  publish_feedback(std::shared_ptr<typename ActionT::Feedback> feedback_msg)
+  void publish_feedback(std::shared_ptr<typename ActionT::Feedback> feedback_msg)
   {
     require_message(feedback_msg, "publish_feedback");
     auto feedback_message = std::make_shared<typename ActionT::Impl::FeedbackMessage>();
@@ -84,8 +83,7 @@ public:
   }
 
   /// Ends an executing or canceling goal as ABORTED.
-  void
-  abort(typename ActionT::Result::SharedPtr result_msg)
+  void abort(typename ActionT::Result::SharedPtr result_msg)
   {
     require_message(result_msg, "abort");
     _abort();
@@ -93,8 +91,7 @@ public:
   }
 
   /// Ends an executing or canceling goal as SUCCEEDED.
-  void
-  succeed(typename ActionT::Result::SharedPtr result_msg)
+  void succeed(typename ActionT::Result::SharedPtr result_msg)
   {
     require_message(result_msg, "succeed");
     _succeed();
@@ -102,8 +99,7 @@ public:
   }
 
   /// Ends a canceling goal as CANCELED.
-  void
-  canceled(typename ActionT::Result::SharedPtr result_msg)
+  void canceled(typename ActionT::Result::SharedPtr result_msg)
   {
     require_message(result_msg, "canceled");
     _canceled();
@@ -111,24 +107,15 @@ public:
   }
 
   /// Starts a goal that was accepted with ACCEPT_AND_DEFER.
-  void
-  execute()
+  void execute()
   {
     _execute();
     on_executing_(uuid_);
   }
 
-  const std::shared_ptr<const typename ActionT::Goal>
-  get_goal() const
-  {
-    return goal_;
-  }
+  const std::shared_ptr<const typename ActionT::Goal> get_goal() const { return goal_; }
 
-  const GoalUUID &
-  get_goal_id() const
-  {
-    return uuid_;
-  }
+  const GoalUUID & get_goal_id() const { return uuid_; }
 
   virtual ~ServerGoalHandle()
   {
@@ -142,14 +129,16 @@ public:
 
 protected:
   ServerGoalHandle(
-    std::shared_ptr<detail::GoalRecord> record,
-    GoalUUID uuid,
+    std::shared_ptr<detail::GoalRecord> record, GoalUUID uuid,
     std::shared_ptr<const typename ActionT::Goal> goal,
     std::function<void(const GoalUUID &, std::shared_ptr<void>)> on_terminal_state,
     std::function<void(const GoalUUID &)> on_executing,
     std::function<void(std::shared_ptr<typename ActionT::Impl::FeedbackMessage>)> publish_feedback)
-  : ServerGoalHandleBase(std::move(record)), goal_(std::move(goal)), uuid_(uuid),
-    on_terminal_state_(std::move(on_terminal_state)), on_executing_(std::move(on_executing)),
+  : ServerGoalHandleBase(std::move(record)),
+    goal_(std::move(goal)),
+    uuid_(uuid),
+    on_terminal_state_(std::move(on_terminal_state)),
+    on_executing_(std::move(on_executing)),
     publish_feedback_(std::move(publish_feedback))
   {
   }
@@ -164,18 +153,16 @@ protected:
   std::function<void(std::shared_ptr<typename ActionT::Impl::FeedbackMessage>)> publish_feedback_;
 
 private:
-  template<typename MessageT>
-  static void
-  require_message(const std::shared_ptr<MessageT> & message, const char * operation)
+  template <typename MessageT>
+  static void require_message(const std::shared_ptr<MessageT> & message, const char * operation)
   {
     if (!message) {
       throw std::invalid_argument(
-              std::string("ServerGoalHandle::") + operation + ": the message is a null pointer");
+        std::string("ServerGoalHandle::") + operation + ": the message is a null pointer");
     }
   }
 
-  void
-  report(int8_t status, const typename ActionT::Result & result)
+  void report(int8_t status, const typename ActionT::Result & result)
   {
     auto response = std::make_shared<typename ActionT::Impl::GetResultService::Response>();
     response->status = status;

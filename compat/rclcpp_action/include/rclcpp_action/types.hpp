@@ -27,7 +27,7 @@ std::string to_string(const GoalUUID & goal_id);
 namespace std
 {
 
-template<>
+template <>
 struct hash<rclcpp_action::GoalUUID>
 {
   size_t operator()(const rclcpp_action::GoalUUID & uuid) const noexcept

@@ -2,16 +2,16 @@
 // and, on request, to the systemd journal, configured from the environment.
 #pragma once
 
+#include <fmt/format.h>
+#include <spdlog/common.h>
+#include <spdlog/logger.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
-
-#include <fmt/format.h>
-#include <spdlog/common.h>
-#include <spdlog/logger.h>
 // <syslog.h> defines LOG_DEBUG and LOG_INFO as priority numbers. Taking it in
 // first and dropping those two keeps the macros below in force whichever order a
 // file includes the two headers in; files that need the syslog numbers (the
@@ -35,19 +35,22 @@ inline const std::string RESET = "\033[0m";
 // One per process, reached through Instance(). Set-up reads SPDLOG_STDOUT,
 // SPDLOG_SYSTEMD and SPDLOG_LEVEL once, on the first call; afterwards only
 // count_ changes.
-class Logger {
- public:
-  static Logger& Instance();
+class Logger
+{
+public:
+  static Logger & Instance();
 
-  Logger(const Logger&) = delete;
-  Logger& operator=(const Logger&) = delete;
+  Logger(const Logger &) = delete;
+  Logger & operator=(const Logger &) = delete;
 
   // Formats one line and hands it to the logger. `level` is one of spdlog's
   // level numbers debug..err (the macros below pass them). A format text that
   // does not match its arguments throws fmt::format_error before the counter moves.
   template <typename Format, typename... Args>
-  void Write(const spdlog::source_loc& where, spdlog::level::level_enum level, const Format& format,
-             const Args&... args) {
+  void Write(
+    const spdlog::source_loc & where, spdlog::level::level_enum level, const Format & format,
+    const Args &... args)
+  {
     const std::shared_ptr<spdlog::logger> logger = logger_;
     const std::string message = fmt::vformat(FormatText(format), fmt::make_format_args(args...));
     std::string line = Prefix(level, NextShownCount(level));
@@ -64,12 +67,13 @@ class Logger {
   // spdlog level number; lines below it are neither counted nor written.
   std::int32_t level_{spdlog::level::info};
 
- private:
-  explicit Logger(const std::string& name);
+private:
+  explicit Logger(const std::string & name);
 
   // Counts the line if level_ admits it and returns the number it shows
   // (the count modulo 128).
-  std::uint8_t NextShownCount(spdlog::level::level_enum level) {
+  std::uint8_t NextShownCount(spdlog::level::level_enum level)
+  {
     std::uint8_t count = 0;
     if (level_ <= level) {
       count = static_cast<std::uint8_t>(count_.fetch_add(1, std::memory_order_relaxed) + 1);
@@ -84,18 +88,19 @@ class Logger {
   // Format texts come as literals, std::strings, or fmt::runtime(...) wrappers
   // (whose type differs between fmt versions but always carries `str`).
   static fmt::string_view FormatText(fmt::string_view text) { return text; }
-  template <typename Runtime, typename = decltype(std::declval<const Runtime&>().str)>
-  static fmt::string_view FormatText(const Runtime& runtime) {
+  template <typename Runtime, typename = decltype(std::declval<const Runtime &>().str)>
+  static fmt::string_view FormatText(const Runtime & runtime)
+  {
     return runtime.str;
   }
 };
 
 // The call site as the journal records it: the file as the build names it, the
 // line, and the bare name of the enclosing function.
-#define VANTRELO_LOG_AT(level, ...)                                                                 \
-  ::Logger::Instance().Write(                                                                       \
-      ::spdlog::source_loc{__FILE__, __LINE__, static_cast<const char*>(__FUNCTION__)}, (level), \
-      __VA_ARGS__)
+#define VANTRELO_LOG_AT(level, ...)                                                             \
+  ::Logger::Instance().Write(                                                                   \
+    ::spdlog::source_loc{__FILE__, __LINE__, static_cast<const char *>(__FUNCTION__)}, (level), \
+    __VA_ARGS__)
 
 #define LOG_DEBUG(...) VANTRELO_LOG_AT(::spdlog::level::debug, __VA_ARGS__)
 #define LOG_INFO(...) VANTRELO_LOG_AT(::spdlog::level::info, __VA_ARGS__)

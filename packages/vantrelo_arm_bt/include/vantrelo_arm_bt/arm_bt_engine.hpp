@@ -2,39 +2,41 @@
 // libraries, builds trees from XML files and serves their live monitoring.
 #pragma once
 
+#include <behaviortree_cpp/bt_factory.h>
+#include <behaviortree_cpp/loggers/groot2_publisher.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <behaviortree_cpp/bt_factory.h>
-#include <behaviortree_cpp/loggers/groot2_publisher.h>
+namespace vantrelo_arm::bt
+{
 
-namespace vantrelo_arm::bt {
-
-class ArmBTEngine {
- public:
+class ArmBTEngine
+{
+public:
   // Loads every plug-in library of the list, in order. A name containing '/' is a
   // path; any other name is a library name, "foo" or "libfoo.so" alike, looked up
   // as libfoo.so in the directories of LD_LIBRARY_PATH, then in <prefix>/lib of
   // every prefix of AMENT_PREFIX_PATH. A library that cannot be found, opened or
   // registered raises BT::RuntimeError naming it and the reason.
-  explicit ArmBTEngine(const std::vector<std::string>& plugin_lib_names);
+  explicit ArmBTEngine(const std::vector<std::string> & plugin_lib_names);
   virtual ~ArmBTEngine();
 
-  ArmBTEngine(const ArmBTEngine&) = delete;
-  ArmBTEngine& operator=(const ArmBTEngine&) = delete;
+  ArmBTEngine(const ArmBTEngine &) = delete;
+  ArmBTEngine & operator=(const ArmBTEngine &) = delete;
 
   // Builds the main tree of the file on `blackboard`, so the tree's nodes and the
   // caller share its entries. Build errors keep their library type; their text
   // names the file.
-  BT::Tree CreateTreeFromFile(const std::string& file_path, BT::Blackboard::Ptr blackboard);
+  BT::Tree CreateTreeFromFile(const std::string & file_path, BT::Blackboard::Ptr blackboard);
 
   // Serves the tree to the Groot2 monitor on `server_port` (and the port after it)
   // for the engine's life. The tree must outlive the engine. A port that cannot be
   // served raises BT::LogicError.
-  void AddGrootMonitoring(BT::Tree& tree, unsigned server_port);
+  void AddGrootMonitoring(BT::Tree & tree, unsigned server_port);
 
- private:
+private:
   BT::BehaviorTreeFactory factory_;
   std::vector<std::unique_ptr<BT::Groot2Publisher>> groot_publishers_;
 };

@@ -1,11 +1,12 @@
 // The journal sink, kept away from the log macros (see journal_sink.hpp).
 #include "journal_sink.hpp"
 
-#include <memory>
-
 #include <spdlog/sinks/systemd_sink.h>
 
-namespace vantrelo_arm_bt {
+#include <memory>
+
+namespace vantrelo_arm_bt
+{
 
 spdlog::sink_ptr MakeJournalSink() { return std::make_shared<spdlog::sinks::systemd_sink_mt>(); }
 

@@ -4,7 +4,8 @@
 
 #include <spdlog/common.h>
 
-namespace vantrelo_arm_bt {
+namespace vantrelo_arm_bt
+{
 
 // spdlog's thread-safe systemd sink with its default priorities; the identifier
 // is the logger's name.

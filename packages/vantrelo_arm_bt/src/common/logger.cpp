@@ -3,46 +3,50 @@
 // include the header.
 #include "common/logger.hpp"
 
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/ansicolor_sink.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <vector>
 
-#include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/ansicolor_sink.h>
-
 #include "journal_sink.hpp"
 
-namespace {
+namespace
+{
 
-struct LevelName {
-  const char* name;
+struct LevelName
+{
+  const char * name;
   spdlog::level::level_enum level;
 };
 
 // The names SPDLOG_LEVEL accepts; exact and case-sensitive.
 constexpr LevelName kLevelNames[] = {
-    {"trace", spdlog::level::trace}, {"debug", spdlog::level::debug},
-    {"info", spdlog::level::info},   {"warning", spdlog::level::warn},
-    {"error", spdlog::level::err},   {"critical", spdlog::level::critical},
+  {"trace", spdlog::level::trace}, {"debug", spdlog::level::debug},
+  {"info", spdlog::level::info},   {"warning", spdlog::level::warn},
+  {"error", spdlog::level::err},   {"critical", spdlog::level::critical},
 };
 
-void Announce(const char* text) { std::cout << text << std::flush; }
+void Announce(const char * text) { std::cout << text << std::flush; }
 
 }  // namespace
 
-Logger& Logger::Instance() {
+Logger & Logger::Instance()
+{
   static Logger instance("spdlog");
   return instance;
 }
 
-Logger::Logger(const std::string& name) {
+Logger::Logger(const std::string & name)
+{
   // The library's own exceptions end set-up where they arise; what was built by
   // then stays in use, and Write() copes with a logger that was never built.
   try {
     std::vector<spdlog::sink_ptr> sinks;
 
-    const char* to_stdout = std::getenv("SPDLOG_STDOUT");
+    const char * to_stdout = std::getenv("SPDLOG_STDOUT");
     if (to_stdout == nullptr) {
       Announce("environment variable SPDLOG_STDOUT is not set, and set true\n");
       sinks.push_back(std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>());
@@ -53,7 +57,7 @@ Logger::Logger(const std::string& name) {
       sinks.push_back(std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>());
     }
 
-    const char* to_journal = std::getenv("SPDLOG_SYSTEMD");
+    const char * to_journal = std::getenv("SPDLOG_SYSTEMD");
     if (to_journal == nullptr) {
       Announce("environment variable SPDLOG_SYSTEMD is not set, and set false\n");
     } else if (std::strcmp(to_journal, "true") == 0) {
@@ -68,12 +72,12 @@ Logger::Logger(const std::string& name) {
     logger_ = logger;
 
     spdlog::level::level_enum level = spdlog::level::info;
-    const char* level_name = std::getenv("SPDLOG_LEVEL");
+    const char * level_name = std::getenv("SPDLOG_LEVEL");
     if (level_name == nullptr) {
       Announce("environment variable SPDLOG_LEVEL is not set, and set default level\n");
     } else {
       bool known = false;
-      for (const LevelName& entry : kLevelNames) {
+      for (const LevelName & entry : kLevelNames) {
         if (std::strcmp(level_name, entry.name) == 0) {
           level = entry.level;
           known = true;
@@ -88,12 +92,13 @@ Logger::Logger(const std::string& name) {
     logger->set_level(level);
 
     logger->set_formatter(
-        std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::local, "\n"));
-  } catch (const spdlog::spdlog_ex&) {
+      std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::local, "\n"));
+  } catch (const spdlog::spdlog_ex &) {
   }
 }
 
-std::string Logger::Prefix(spdlog::level::level_enum level, std::uint8_t shown) {
+std::string Logger::Prefix(spdlog::level::level_enum level, std::uint8_t shown)
+{
   const unsigned number = shown;
   switch (level) {
     case spdlog::level::debug:

@@ -1,36 +1,42 @@
 #include "check_task_mode.hpp"
 
+#include <common/logger.hpp>
 #include <cstdint>
 
-#include <common/logger.hpp>
+namespace vantrelo_arm::bt::sample_nodes
+{
 
-namespace vantrelo_arm::bt::sample_nodes {
-
-namespace {
+namespace
+{
 
 template <typename T>
-T RequiredInput(const BT::TreeNode& node, const std::string& port) {
+T RequiredInput(const BT::TreeNode & node, const std::string & port)
+{
   auto value = node.getInput<T>(port);
   if (!value) {
-    throw BT::RuntimeError(std::string("[") + node.name() + "] input port [" + port +
-                           "]: " + value.error());
+    throw BT::RuntimeError(
+      std::string("[") + node.name() + "] input port [" + port + "]: " + value.error());
   }
   return value.value();
 }
 
 }  // namespace
 
-CheckTaskMode::CheckTaskMode(const std::string& name, const BT::NodeConfig& config)
-    : BT::ConditionNode(name, config) {}
+CheckTaskMode::CheckTaskMode(const std::string & name, const BT::NodeConfig & config)
+: BT::ConditionNode(name, config)
+{
+}
 
-BT::PortsList CheckTaskMode::providedPorts() {
+BT::PortsList CheckTaskMode::providedPorts()
+{
   return {
-      BT::InputPort<int32_t>("task_mode", "the goal's task mode, {task_mode}"),
-      BT::InputPort<int32_t>("expected", "the task mode this branch performs"),
+    BT::InputPort<int32_t>("task_mode", "the goal's task mode, {task_mode}"),
+    BT::InputPort<int32_t>("expected", "the task mode this branch performs"),
   };
 }
 
-BT::NodeStatus CheckTaskMode::tick() {
+BT::NodeStatus CheckTaskMode::tick()
+{
   const auto task_mode = RequiredInput<int32_t>(*this, "task_mode");
   const auto expected = RequiredInput<int32_t>(*this, "expected");
   if (task_mode != expected) {

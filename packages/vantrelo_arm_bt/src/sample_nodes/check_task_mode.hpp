@@ -2,20 +2,22 @@
 // branch of the tree performs.
 #pragma once
 
-#include <string>
-
 #include <behaviortree_cpp/condition_node.h>
 
-namespace vantrelo_arm::bt::sample_nodes {
+#include <string>
 
-class CheckTaskMode : public BT::ConditionNode {
- public:
-  CheckTaskMode(const std::string& name, const BT::NodeConfig& config);
+namespace vantrelo_arm::bt::sample_nodes
+{
+
+class CheckTaskMode : public BT::ConditionNode
+{
+public:
+  CheckTaskMode(const std::string & name, const BT::NodeConfig & config);
 
   // "task_mode" (int32, the goal's {task_mode}) and "expected" (int32).
   static BT::PortsList providedPorts();
 
- private:
+private:
   BT::NodeStatus tick() override;
 };
 

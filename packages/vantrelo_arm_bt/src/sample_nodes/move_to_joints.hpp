@@ -6,16 +6,18 @@
 
 #include "simulated_arm_action.hpp"
 
-namespace vantrelo_arm::bt::sample_nodes {
+namespace vantrelo_arm::bt::sample_nodes
+{
 
-class MoveToJoints : public SimulatedArmAction {
- public:
-  MoveToJoints(const std::string& name, const BT::NodeConfig& config);
+class MoveToJoints : public SimulatedArmAction
+{
+public:
+  MoveToJoints(const std::string & name, const BT::NodeConfig & config);
 
   // "joints" (Float64MultiArray, one value per arm joint, radians) and the motion ports.
   static BT::PortsList providedPorts();
 
- private:
+private:
   BT::NodeStatus BeginMotion() override;
   BT::NodeStatus FinishMotion() override;
 

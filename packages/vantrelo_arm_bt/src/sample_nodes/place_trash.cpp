@@ -5,34 +5,41 @@
 
 #include "status_codes.hpp"
 
-namespace vantrelo_arm::bt::sample_nodes {
+namespace vantrelo_arm::bt::sample_nodes
+{
 
-namespace {
+namespace
+{
 
 constexpr int kDefaultDurationMs = 200;
 
 }  // namespace
 
-PlaceTrash::PlaceTrash(const std::string& name, const BT::NodeConfig& config)
-    : SimulatedArmAction(name, config) {}
+PlaceTrash::PlaceTrash(const std::string & name, const BT::NodeConfig & config)
+: SimulatedArmAction(name, config)
+{
+}
 
-BT::PortsList PlaceTrash::providedPorts() {
+BT::PortsList PlaceTrash::providedPorts()
+{
   BT::PortsList ports = MotionPorts(kDefaultDurationMs);
-  ports.insert(BT::InputPort<vantrelo_protocol::msg::TrashInfo>(
-      "trash_info", "the trash being held"));
+  ports.insert(
+    BT::InputPort<vantrelo_protocol::msg::TrashInfo>("trash_info", "the trash being held"));
   return ports;
 }
 
-BT::NodeStatus PlaceTrash::BeginMotion() {
+BT::NodeStatus PlaceTrash::BeginMotion()
+{
   class_id_ = RequiredInput<vantrelo_protocol::msg::TrashInfo>("trash_info").class_id;
   LOG_INFO("[{}] placing trash of class_id {} into the bin", name(), class_id_);
   return BT::NodeStatus::RUNNING;
 }
 
-BT::NodeStatus PlaceTrash::FinishMotion() {
+BT::NodeStatus PlaceTrash::FinishMotion()
+{
   if (class_id_ == kClassPlaceDropped) {
-    LOG_WARN("[{}] place failed: the trash fell beside the bin, status_code {}", name(),
-             kPlaceDropped);
+    LOG_WARN(
+      "[{}] place failed: the trash fell beside the bin, status_code {}", name(), kPlaceDropped);
     return ReportFailure(kPlaceDropped);
   }
   LOG_INFO("[{}] trash of class_id {} placed", name(), class_id_);

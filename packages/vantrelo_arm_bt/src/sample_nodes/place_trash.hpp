@@ -6,16 +6,18 @@
 
 #include "simulated_arm_action.hpp"
 
-namespace vantrelo_arm::bt::sample_nodes {
+namespace vantrelo_arm::bt::sample_nodes
+{
 
-class PlaceTrash : public SimulatedArmAction {
- public:
-  PlaceTrash(const std::string& name, const BT::NodeConfig& config);
+class PlaceTrash : public SimulatedArmAction
+{
+public:
+  PlaceTrash(const std::string & name, const BT::NodeConfig & config);
 
   // "trash_info" (TrashInfo) and the motion ports.
   static BT::PortsList providedPorts();
 
- private:
+private:
   BT::NodeStatus BeginMotion() override;
   BT::NodeStatus FinishMotion() override;
 

@@ -8,7 +8,8 @@
 #include "place_trash.hpp"
 #include "set_status_code.hpp"
 
-BT_REGISTER_NODES(factory) {
+BT_REGISTER_NODES(factory)
+{
   using namespace vantrelo_arm::bt::sample_nodes;
   factory.registerNodeType<CheckTaskMode>("CheckTaskMode");
   factory.registerNodeType<MoveToJoints>("MoveToJoints");

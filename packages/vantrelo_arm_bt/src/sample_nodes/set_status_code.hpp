@@ -2,20 +2,22 @@
 // of a tree whose nodes do not write one themselves (success, refused task).
 #pragma once
 
-#include <string>
-
 #include <behaviortree_cpp/action_node.h>
 
-namespace vantrelo_arm::bt::sample_nodes {
+#include <string>
 
-class SetStatusCode : public BT::SyncActionNode {
- public:
-  SetStatusCode(const std::string& name, const BT::NodeConfig& config);
+namespace vantrelo_arm::bt::sample_nodes
+{
+
+class SetStatusCode : public BT::SyncActionNode
+{
+public:
+  SetStatusCode(const std::string & name, const BT::NodeConfig & config);
 
   // "code" (int32) and the output "status_code" (int32, {status_code} in the arm's trees).
   static BT::PortsList providedPorts();
 
- private:
+private:
   BT::NodeStatus tick() override;
 };
 

@@ -3,20 +3,22 @@
 // failure through "status_code".
 #pragma once
 
+#include <behaviortree_cpp/action_node.h>
+
 #include <cstdint>
 #include <string>
 
-#include <behaviortree_cpp/action_node.h>
-
 #include "simulated_motion.hpp"
 
-namespace vantrelo_arm::bt::sample_nodes {
+namespace vantrelo_arm::bt::sample_nodes
+{
 
-class SimulatedArmAction : public BT::StatefulActionNode {
- public:
-  SimulatedArmAction(const std::string& name, const BT::NodeConfig& config);
+class SimulatedArmAction : public BT::StatefulActionNode
+{
+public:
+  SimulatedArmAction(const std::string & name, const BT::NodeConfig & config);
 
- protected:
+protected:
   // The ports every moving node has: "duration_ms" (how long the motion takes),
   // "stop" (the stop flag, {env_detect_stop_} in the arm's trees) and the output
   // "status_code" (written on failure, {status_code} in the arm's trees).
@@ -34,16 +36,17 @@ class SimulatedArmAction : public BT::StatefulActionNode {
   // Reads a port the node cannot do without, raising BT::RuntimeError that names
   // the node and the port when it has no usable value.
   template <typename T>
-  T RequiredInput(const std::string& port) const {
+  T RequiredInput(const std::string & port) const
+  {
     auto value = getInput<T>(port);
     if (!value) {
-      throw BT::RuntimeError(std::string("[") + name() + "] input port [" + port +
-                             "]: " + value.error());
+      throw BT::RuntimeError(
+        std::string("[") + name() + "] input port [" + port + "]: " + value.error());
     }
     return value.value();
   }
 
- private:
+private:
   BT::NodeStatus onStart() final;
   BT::NodeStatus onRunning() final;
   void onHalted() final;

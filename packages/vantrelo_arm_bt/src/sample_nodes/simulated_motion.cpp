@@ -1,14 +1,17 @@
 #include "simulated_motion.hpp"
 
-namespace vantrelo_arm::bt::sample_nodes {
+namespace vantrelo_arm::bt::sample_nodes
+{
 
-void SimulatedMotion::Start(Clock::duration duration, Clock::time_point now) {
+void SimulatedMotion::Start(Clock::duration duration, Clock::time_point now)
+{
   remaining_ = duration;
   last_look_ = now;
   holding_ = false;
 }
 
-SimulatedMotion::Step SimulatedMotion::Advance(bool stop_requested, Clock::time_point now) {
+SimulatedMotion::Step SimulatedMotion::Advance(bool stop_requested, Clock::time_point now)
+{
   const Clock::duration elapsed = now - last_look_;
   last_look_ = now;
   if (stop_requested) {

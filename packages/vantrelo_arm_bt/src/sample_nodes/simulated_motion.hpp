@@ -4,19 +4,21 @@
 
 #include <chrono>
 
-namespace vantrelo_arm::bt::sample_nodes {
+namespace vantrelo_arm::bt::sample_nodes
+{
 
-class SimulatedMotion {
- public:
+class SimulatedMotion
+{
+public:
   using Clock = std::chrono::steady_clock;
 
   // What one look at the motion found.
   enum class Step {
-    kMoving,    // progressing, not yet done
+    kMoving,       // progressing, not yet done
     kHoldStarted,  // a stop request has just frozen the motion
-    kHolding,   // still frozen
-    kResumed,   // the stop request has just cleared; progress resumes from here
-    kArrived,   // the full time has been spent moving
+    kHolding,      // still frozen
+    kResumed,      // the stop request has just cleared; progress resumes from here
+    kArrived,      // the full time has been spent moving
   };
 
   void Start(Clock::duration duration, Clock::time_point now);
@@ -28,7 +30,7 @@ class SimulatedMotion {
 
   Clock::duration remaining() const { return remaining_; }
 
- private:
+private:
   Clock::duration remaining_{};
   Clock::time_point last_look_{};
   bool holding_ = false;

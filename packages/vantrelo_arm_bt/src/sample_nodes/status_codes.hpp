@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vantrelo_arm::bt::sample_nodes {
+namespace vantrelo_arm::bt::sample_nodes
+{
 
 // The task ran to its end: trash grabbed, released, arm back at the observe pose.
 constexpr int32_t kTaskSucceeded = 102500200;

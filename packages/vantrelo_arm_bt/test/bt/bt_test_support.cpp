@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <thread>
 
-namespace bt_test {
+namespace bt_test
+{
 
-BT::NodeStatus RunToEnd(BT::Tree& tree, std::chrono::milliseconds limit) {
+BT::NodeStatus RunToEnd(BT::Tree & tree, std::chrono::milliseconds limit)
+{
   const auto deadline = std::chrono::steady_clock::now() + limit;
   BT::NodeStatus status = tree.tickOnce();
   while (status == BT::NodeStatus::RUNNING) {
@@ -23,13 +25,15 @@ BT::NodeStatus RunToEnd(BT::Tree& tree, std::chrono::milliseconds limit) {
   return status;
 }
 
-std_msgs::msg::Float64MultiArray Joints(const std::vector<double>& values) {
+std_msgs::msg::Float64MultiArray Joints(const std::vector<double> & values)
+{
   std_msgs::msg::Float64MultiArray joints;
   joints.data = values;
   return joints;
 }
 
-vantrelo_protocol::msg::TrashInfo Trash(uint8_t class_id) {
+vantrelo_protocol::msg::TrashInfo Trash(uint8_t class_id)
+{
   vantrelo_protocol::msg::TrashInfo trash;
   trash.class_id = class_id;
   trash.location = 2;
@@ -41,7 +45,8 @@ vantrelo_protocol::msg::TrashInfo Trash(uint8_t class_id) {
   return trash;
 }
 
-int Count(const std::string& text, const std::string& needle) {
+int Count(const std::string & text, const std::string & needle)
+{
   int count = 0;
   for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
     ++count;
@@ -49,8 +54,9 @@ int Count(const std::string& text, const std::string& needle) {
   return count;
 }
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
+TempDir::TempDir()
+{
+  const char * base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/bt_test_XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot create a temporary directory from " + pattern);
@@ -58,12 +64,14 @@ TempDir::TempDir() {
   path_ = pattern;
 }
 
-TempDir::~TempDir() {
+TempDir::~TempDir()
+{
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::Write(const std::string& name, const std::string& content) const {
+std::string TempDir::Write(const std::string & name, const std::string & content) const
+{
   const std::string path = path_ + "/" + name;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream file(path);

@@ -2,49 +2,54 @@
 // tick loop like the task center's, and builders for the messages the trees read.
 #pragma once
 
+#include <behaviortree_cpp/bt_factory.h>
+
 #include <chrono>
 #include <cstdint>
+#include <std_msgs/msg/float64_multi_array.hpp>
 #include <string>
+#include <vantrelo_protocol/msg/trash_info.hpp>
 #include <vector>
 
-#include <behaviortree_cpp/bt_factory.h>
-#include <std_msgs/msg/float64_multi_array.hpp>
-#include <vantrelo_protocol/msg/trash_info.hpp>
-
-namespace bt_test {
+namespace bt_test
+{
 
 inline const std::string kSampleNodesPath = SAMPLE_NODES_PATH;
 inline const std::string kSampleNodesDir = SAMPLE_NODES_DIR;
 inline const std::string kCommonLibraryPath = COMMON_LIBRARY_PATH;
-inline const std::string kSampleTreePath = std::string(SAMPLE_SETUP_DIR) + "/behavior_trees/clean_trash.xml";
+inline const std::string kSampleTreePath =
+  std::string(SAMPLE_SETUP_DIR) + "/behavior_trees/clean_trash.xml";
 inline const std::string kArmConfigPath = std::string(SAMPLE_SETUP_DIR) + "/config/arm_config.yaml";
-inline const std::string kParamsPath = std::string(SAMPLE_SETUP_DIR) + "/params/arm_task_center.yaml";
+inline const std::string kParamsPath =
+  std::string(SAMPLE_SETUP_DIR) + "/params/arm_task_center.yaml";
 
 // Ticks as the task center does (10 ms apart) until the tree is no longer
 // running or `limit` has passed; then halts it and reports RUNNING.
-BT::NodeStatus RunToEnd(BT::Tree& tree, std::chrono::milliseconds limit = std::chrono::seconds(20));
+BT::NodeStatus RunToEnd(
+  BT::Tree & tree, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-std_msgs::msg::Float64MultiArray Joints(const std::vector<double>& values);
+std_msgs::msg::Float64MultiArray Joints(const std::vector<double> & values);
 
 // A trash description with recognisable values in every field.
 vantrelo_protocol::msg::TrashInfo Trash(uint8_t class_id);
 
 // How often `needle` occurs in `text`.
-int Count(const std::string& text, const std::string& needle);
+int Count(const std::string & text, const std::string & needle);
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
-class TempDir {
- public:
+class TempDir
+{
+public:
   TempDir();
   ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  TempDir(const TempDir &) = delete;
+  TempDir & operator=(const TempDir &) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string & path() const { return path_; }
   // Writes `content` to the file `name` inside the directory; returns its path.
-  std::string Write(const std::string& name, const std::string& content) const;
+  std::string Write(const std::string & name, const std::string & content) const;
 
- private:
+private:
   std::string path_;
 };
 

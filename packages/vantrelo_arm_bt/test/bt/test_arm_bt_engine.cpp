@@ -1,8 +1,7 @@
 // The engine: plug-ins found by path or library name, errors that name what was
 // wrong, trees built on the caller's blackboard, and Groot2 monitoring.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,61 +10,67 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-
 #include <vantrelo_arm_bt/arm_bt_engine.hpp>
 
 #include "bt_test_support.hpp"
 
-namespace {
+namespace
+{
 
 using vantrelo_arm::bt::ArmBTEngine;
 
 // Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
+class ScopedEnv
+{
+public:
+  ScopedEnv(const char * name, const std::string & value) : name_(name)
+  {
+    if (const char * old = std::getenv(name)) {
       old_ = old;
     }
     ::setenv(name, value.c_str(), 1);
   }
-  ~ScopedEnv() {
+  ~ScopedEnv()
+  {
     if (old_) {
       ::setenv(name_, old_->c_str(), 1);
     } else {
       ::unsetenv(name_);
     }
   }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  ScopedEnv(const ScopedEnv &) = delete;
+  ScopedEnv & operator=(const ScopedEnv &) = delete;
 
- private:
-  const char* name_;
+private:
+  const char * name_;
   std::optional<std::string> old_;
 };
 
 // A tree that only sample node types can build.
-const char* const kStatusTree = R"(<root BTCPP_format="4" main_tree_to_execute="Main">
+const char * const kStatusTree = R"(<root BTCPP_format="4" main_tree_to_execute="Main">
   <BehaviorTree ID="Main">
     <SetStatusCode name="done" code="102500200" status_code="{status_code}"/>
   </BehaviorTree>
 </root>)";
 
-std::string ErrorOf(const std::function<void()>& action) {
+std::string ErrorOf(const std::function<void()> & action)
+{
   try {
     action();
-  } catch (const std::exception& e) {
+  } catch (const std::exception & e) {
     return e.what();
   }
   ADD_FAILURE() << "no error raised";
   return {};
 }
 
-bool Contains(const std::string& text, const std::string& part) {
+bool Contains(const std::string & text, const std::string & part)
+{
   return text.find(part) != std::string::npos;
 }
 
-TEST(ArmBTEngine, BuildsTheSampleTreeOnTheCallersBlackboard) {
+TEST(ArmBTEngine, BuildsTheSampleTreeOnTheCallersBlackboard)
+{
   ArmBTEngine engine({bt_test::kSampleNodesPath});
   auto blackboard = BT::Blackboard::create();
   // The task center retries the build until it works: every build starts afresh.
@@ -82,30 +87,33 @@ TEST(ArmBTEngine, BuildsTheSampleTreeOnTheCallersBlackboard) {
   }
 }
 
-TEST(ArmBTEngine, FindsPluginsByPathOrLibraryName) {
+TEST(ArmBTEngine, FindsPluginsByPathOrLibraryName)
+{
   bt_test::TempDir prefix;
   std::filesystem::create_directories(prefix.path() + "/lib");
-  std::filesystem::create_symlink(bt_test::kSampleNodesPath,
-                                  prefix.path() + "/lib/libvantrelo_arm_sample_nodes.so");
+  std::filesystem::create_symlink(
+    bt_test::kSampleNodesPath, prefix.path() + "/lib/libvantrelo_arm_sample_nodes.so");
   bt_test::TempDir trees;
   const std::string tree_file = trees.Write("status.xml", kStatusTree);
 
-  struct Case {
+  struct Case
+  {
     std::string name;
     std::string ld_library_path;
     std::string ament_prefix_path;
   };
   const Case cases[] = {
-      {bt_test::kSampleNodesPath, "", ""},
-      {"vantrelo_arm_sample_nodes", "/nonexistent:" + bt_test::kSampleNodesDir, ""},
-      {"libvantrelo_arm_sample_nodes.so", bt_test::kSampleNodesDir, ""},
-      {"libvantrelo_arm_sample_nodes", bt_test::kSampleNodesDir, ""},
-      {"vantrelo_arm_sample_nodes", "", "/nonexistent:" + prefix.path()},
-      {"vantrelo_arm_sample_nodes", "", prefix.path() + "/"},
+    {bt_test::kSampleNodesPath, "", ""},
+    {"vantrelo_arm_sample_nodes", "/nonexistent:" + bt_test::kSampleNodesDir, ""},
+    {"libvantrelo_arm_sample_nodes.so", bt_test::kSampleNodesDir, ""},
+    {"libvantrelo_arm_sample_nodes", bt_test::kSampleNodesDir, ""},
+    {"vantrelo_arm_sample_nodes", "", "/nonexistent:" + prefix.path()},
+    {"vantrelo_arm_sample_nodes", "", prefix.path() + "/"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name + " LD_LIBRARY_PATH=" + c.ld_library_path +
-                 " AMENT_PREFIX_PATH=" + c.ament_prefix_path);
+  for (const auto & c : cases) {
+    SCOPED_TRACE(
+      c.name + " LD_LIBRARY_PATH=" + c.ld_library_path +
+      " AMENT_PREFIX_PATH=" + c.ament_prefix_path);
     ScopedEnv ld("LD_LIBRARY_PATH", c.ld_library_path);
     ScopedEnv ament("AMENT_PREFIX_PATH", c.ament_prefix_path);
     auto blackboard = BT::Blackboard::create();
@@ -116,13 +124,14 @@ TEST(ArmBTEngine, FindsPluginsByPathOrLibraryName) {
       EXPECT_EQ(tree.tickOnce(), BT::NodeStatus::SUCCESS);
       testing::internal::GetCapturedStdout();
       EXPECT_EQ(blackboard->get<int32_t>("status_code"), 102500200);
-    } catch (const std::exception& e) {
+    } catch (const std::exception & e) {
       ADD_FAILURE() << e.what();
     }
   }
 }
 
-TEST(ArmBTEngine, NamesAPluginItCannotFindAndWhereItLooked) {
+TEST(ArmBTEngine, NamesAPluginItCannotFindAndWhereItLooked)
+{
   ScopedEnv ld("LD_LIBRARY_PATH", "/nonexistent/a::/nonexistent/b");
   ScopedEnv ament("AMENT_PREFIX_PATH", "/nonexistent/prefix");
   const std::string error = ErrorOf([] { ArmBTEngine engine({"no_such_plugin"}); });
@@ -131,23 +140,25 @@ TEST(ArmBTEngine, NamesAPluginItCannotFindAndWhereItLooked) {
   EXPECT_TRUE(Contains(error, "/nonexistent/a, /nonexistent/b, /nonexistent/prefix/lib")) << error;
 }
 
-TEST(ArmBTEngine, NamesAPluginThatCannotBeLoadedAndWhy) {
+TEST(ArmBTEngine, NamesAPluginThatCannotBeLoadedAndWhy)
+{
   bt_test::TempDir dir;
   const std::string text_file =
-      dir.Write("libnot_a_library.so", std::string(200, '#') + "\nnot a shared library\n");
-  struct Case {
+    dir.Write("libnot_a_library.so", std::string(200, '#') + "\nnot a shared library\n");
+  struct Case
+  {
     std::string name;
     std::string reason;
   };
   const Case cases[] = {
-      {text_file, "invalid ELF header"},
-      {dir.path() + "/libmissing.so", "No such file or directory"},
-      // A real library, but no plug-in: it has no registration entry point.
-      {bt_test::kCommonLibraryPath, "has no symbol [BT_RegisterNodesFromPlugin]"},
-      // Listed twice: its node types are registered already.
-      {bt_test::kSampleNodesPath, "cannot register its node types"},
+    {text_file, "invalid ELF header"},
+    {dir.path() + "/libmissing.so", "No such file or directory"},
+    // A real library, but no plug-in: it has no registration entry point.
+    {bt_test::kCommonLibraryPath, "has no symbol [BT_RegisterNodesFromPlugin]"},
+    // Listed twice: its node types are registered already.
+    {bt_test::kSampleNodesPath, "cannot register its node types"},
   };
-  for (const auto& c : cases) {
+  for (const auto & c : cases) {
     SCOPED_TRACE(c.name);
     const std::string error = ErrorOf([&] {
       ArmBTEngine engine({bt_test::kSampleNodesPath, c.name});
@@ -157,28 +168,31 @@ TEST(ArmBTEngine, NamesAPluginThatCannotBeLoadedAndWhy) {
   }
 }
 
-TEST(ArmBTEngine, ErrorsOfATreeFileNameTheFileAndTheFault) {
+TEST(ArmBTEngine, ErrorsOfATreeFileNameTheFileAndTheFault)
+{
   bt_test::TempDir dir;
-  struct Case {
+  struct Case
+  {
     std::string file;
     std::string fault;
   };
   const Case cases[] = {
-      {dir.Write("unclosed.xml", "<root BTCPP_format=\"4\">\n  <BehaviorTree ID=\"Main\">\n"
-                                 "    <SetStatusCode code=\"1\" status_code=\"{s}\"/>\n</root>\n"),
-       ""},
-      {dir.Write("unknown_node.xml", R"(<root BTCPP_format="4" main_tree_to_execute="Main">
+    {dir.Write(
+       "unclosed.xml",
+       "<root BTCPP_format=\"4\">\n  <BehaviorTree ID=\"Main\">\n"
+       "    <SetStatusCode code=\"1\" status_code=\"{s}\"/>\n</root>\n"),
+     ""},
+    {dir.Write("unknown_node.xml", R"(<root BTCPP_format="4" main_tree_to_execute="Main">
   <BehaviorTree ID="Main"><NoSuchArmAction/></BehaviorTree>
 </root>)"),
-       "NoSuchArmAction"},
-      {dir.path() + "/absent.xml", ""},
+     "NoSuchArmAction"},
+    {dir.path() + "/absent.xml", ""},
   };
   ArmBTEngine engine({bt_test::kSampleNodesPath});
-  for (const auto& c : cases) {
+  for (const auto & c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string error = ErrorOf([&] {
-      engine.CreateTreeFromFile(c.file, BT::Blackboard::create());
-    });
+    const std::string error =
+      ErrorOf([&] { engine.CreateTreeFromFile(c.file, BT::Blackboard::create()); });
     EXPECT_TRUE(Contains(error, c.file)) << error;
     EXPECT_TRUE(Contains(error, c.fault)) << error;
   }
@@ -188,7 +202,8 @@ TEST(ArmBTEngine, ErrorsOfATreeFileNameTheFileAndTheFault) {
 constexpr unsigned kGrootPort = 21650;
 constexpr unsigned kBusyPort = 21654;
 
-TEST(ArmBTEngine, MonitoringOnAPortInUseIsALogicError) {
+TEST(ArmBTEngine, MonitoringOnAPortInUseIsALogicError)
+{
   BT::Tree tree;
   ArmBTEngine engine({bt_test::kSampleNodesPath});
   tree = engine.CreateTreeFromFile(bt_test::kSampleTreePath, BT::Blackboard::create());
@@ -203,7 +218,7 @@ TEST(ArmBTEngine, MonitoringOnAPortInUseIsALogicError) {
   address.sin_family = AF_INET;
   address.sin_port = htons(kBusyPort);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(socket_fd, 1), 0);
   const std::string error = ErrorOf([&] { engine.AddGrootMonitoring(tree, kBusyPort); });
   EXPECT_THROW(engine.AddGrootMonitoring(tree, kBusyPort), BT::LogicError);

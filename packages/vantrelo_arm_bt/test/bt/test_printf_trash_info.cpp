@@ -1,20 +1,21 @@
 // PrintfTrashInfo's eleven lines, byte for byte as the console gets them, and
 // the call site they carry to the journal.
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
 
+#include <common/utils.hpp>
 #include <mutex>
 #include <regex>
 #include <sstream>
 #include <vector>
 
-#include <common/utils.hpp>
-#include <spdlog/sinks/base_sink.h>
-
 #include "bt_test_support.hpp"
 
-namespace {
+namespace
+{
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(const std::string & text)
+{
   std::vector<std::string> lines;
   std::istringstream stream(text);
   for (std::string line; std::getline(stream, line);) {
@@ -24,7 +25,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The message of a console line, after its "<n> [INFO] " prefix.
-std::string Message(const std::string& line) {
+std::string Message(const std::string & line)
+{
   static const std::regex prefix(R"(^[ 0-9]{3} \[INFO\] )");
   std::smatch match;
   if (!std::regex_search(line, match, prefix)) {
@@ -34,17 +36,19 @@ std::string Message(const std::string& line) {
   return match.suffix();
 }
 
-std::vector<std::string> PrintedMessages(const vantrelo_protocol::msg::TrashInfo& trash) {
+std::vector<std::string> PrintedMessages(const vantrelo_protocol::msg::TrashInfo & trash)
+{
   testing::internal::CaptureStdout();
   PrintfTrashInfo(trash);
   std::vector<std::string> messages;
-  for (const auto& line : Lines(testing::internal::GetCapturedStdout())) {
+  for (const auto & line : Lines(testing::internal::GetCapturedStdout())) {
     messages.push_back(Message(line));
   }
   return messages;
 }
 
-TEST(PrintfTrashInfo, WritesElevenColouredLinesFieldByField) {
+TEST(PrintfTrashInfo, WritesElevenColouredLinesFieldByField)
+{
   vantrelo_protocol::msg::TrashInfo trash;
   trash.class_id = 255;
   trash.location = 3;
@@ -66,23 +70,24 @@ TEST(PrintfTrashInfo, WritesElevenColouredLinesFieldByField) {
   trash.obb_size.z = 0.1;
 
   const std::vector<std::string> expected{
-      "\033[0;34mclass_id: 255\033[0m",
-      "\033[2;34mlocation: 3\033[0m",
-      "\033[2;34mmainaxis_type: 0\033[0m",
-      "\033[2;34mis_transparent: true\033[0m",
-      "\033[2;32mmap_pose/pos:(1.500000, -2.250000, 0.000000)\033[0m",
-      // A default orientation: w is 1 and comes first.
-      "\033[2;32mmap_pose/ori:(1.000000, 0.000000, 0.000000, 0.000000)\033[0m",
-      "\033[0;32mgrab_pose/pos:(0.123457, -0.000000, 12345.500000)\033[0m",
-      "\033[0;32mgrab_pose/ori:(0.900000, 0.100000, 0.200000, 0.300000)\033[0m",
-      "\033[2;34mobb_pose/pos:(0.000000, 0.000000, 0.750000)\033[0m",
-      "\033[2;34mobb_pose/ori:(-1.000000, 0.000000, 0.000000, 0.000000)\033[0m",
-      "\033[2;34mobb_size:(0.300000, 0.200000, 0.100000)\033[0m",
+    "\033[0;34mclass_id: 255\033[0m",
+    "\033[2;34mlocation: 3\033[0m",
+    "\033[2;34mmainaxis_type: 0\033[0m",
+    "\033[2;34mis_transparent: true\033[0m",
+    "\033[2;32mmap_pose/pos:(1.500000, -2.250000, 0.000000)\033[0m",
+    // A default orientation: w is 1 and comes first.
+    "\033[2;32mmap_pose/ori:(1.000000, 0.000000, 0.000000, 0.000000)\033[0m",
+    "\033[0;32mgrab_pose/pos:(0.123457, -0.000000, 12345.500000)\033[0m",
+    "\033[0;32mgrab_pose/ori:(0.900000, 0.100000, 0.200000, 0.300000)\033[0m",
+    "\033[2;34mobb_pose/pos:(0.000000, 0.000000, 0.750000)\033[0m",
+    "\033[2;34mobb_pose/ori:(-1.000000, 0.000000, 0.000000, 0.000000)\033[0m",
+    "\033[2;34mobb_size:(0.300000, 0.200000, 0.100000)\033[0m",
   };
   EXPECT_EQ(PrintedMessages(trash), expected);
 }
 
-TEST(PrintfTrashInfo, WritesSmallNumbersAsDigitsAndFalseAsText) {
+TEST(PrintfTrashInfo, WritesSmallNumbersAsDigitsAndFalseAsText)
+{
   vantrelo_protocol::msg::TrashInfo trash;
   trash.class_id = 0;
   trash.location = 65;  // 'A' if it were printed as a character
@@ -98,27 +103,31 @@ TEST(PrintfTrashInfo, WritesSmallNumbersAsDigitsAndFalseAsText) {
 }
 
 // Records the call site of every line the logger hands to its sinks.
-class SiteSink : public spdlog::sinks::base_sink<std::mutex> {
- public:
+class SiteSink : public spdlog::sinks::base_sink<std::mutex>
+{
+public:
   std::vector<std::pair<std::string, std::string>> sites;  // file, function
 
- protected:
-  void sink_it_(const spdlog::details::log_msg& msg) override {
-    sites.emplace_back(msg.source.filename != nullptr ? msg.source.filename : "",
-                       msg.source.funcname != nullptr ? msg.source.funcname : "");
+protected:
+  void sink_it_(const spdlog::details::log_msg & msg) override
+  {
+    sites.emplace_back(
+      msg.source.filename != nullptr ? msg.source.filename : "",
+      msg.source.funcname != nullptr ? msg.source.funcname : "");
   }
   void flush_() override {}
 };
 
-TEST(PrintfTrashInfo, LinesNameTheUtilityHeaderAndTheFunction) {
-  auto& sinks = Logger::Instance().logger_->sinks();
+TEST(PrintfTrashInfo, LinesNameTheUtilityHeaderAndTheFunction)
+{
+  auto & sinks = Logger::Instance().logger_->sinks();
   auto site_sink = std::make_shared<SiteSink>();
   sinks.push_back(site_sink);
   PrintedMessages(vantrelo_protocol::msg::TrashInfo());
   sinks.pop_back();
 
   ASSERT_EQ(site_sink->sites.size(), 11U);
-  for (const auto& [file, function] : site_sink->sites) {
+  for (const auto & [file, function] : site_sink->sites) {
     const std::string header = "common/utils.hpp";
     EXPECT_EQ(file.substr(file.size() >= header.size() ? file.size() - header.size() : 0), header);
     EXPECT_EQ(function, "PrintfTrashInfo");

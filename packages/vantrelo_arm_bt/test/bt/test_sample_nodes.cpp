@@ -8,26 +8,31 @@
 
 #include "bt_test_support.hpp"
 
-namespace {
+namespace
+{
 
 using BT::NodeStatus;
 using namespace std::chrono_literals;
 
 constexpr int32_t kInitialStatusCode = 102500000;
 
-class SampleNodes : public ::testing::Test {
- protected:
-  void SetUp() override {
+class SampleNodes : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
     factory_.registerFromPlugin(bt_test::kSampleNodesPath);
     blackboard_->set<bool>("env_detect_stop_", false);
     blackboard_->set<int32_t>("status_code", kInitialStatusCode);
   }
 
-  BT::Tree Build(const std::string& node_xml) {
+  BT::Tree Build(const std::string & node_xml)
+  {
     return factory_.createTreeFromText(
-        "<root BTCPP_format=\"4\" main_tree_to_execute=\"Main\">"
-        "<BehaviorTree ID=\"Main\">" + node_xml + "</BehaviorTree></root>",
-        blackboard_);
+      "<root BTCPP_format=\"4\" main_tree_to_execute=\"Main\">"
+      "<BehaviorTree ID=\"Main\">" +
+        node_xml + "</BehaviorTree></root>",
+      blackboard_);
   }
 
   int32_t StatusCode() const { return blackboard_->get<int32_t>("status_code"); }
@@ -36,13 +41,14 @@ class SampleNodes : public ::testing::Test {
   BT::Blackboard::Ptr blackboard_ = BT::Blackboard::create();
 };
 
-const char* const kMove =
-    R"(<MoveToJoints name="move" joints="{joints}" duration_ms="80" stop="{env_detect_stop_}"
+const char * const kMove =
+  R"(<MoveToJoints name="move" joints="{joints}" duration_ms="80" stop="{env_detect_stop_}"
                     status_code="{status_code}"/>)";
 
 const std::vector<double> kSixJoints{0.0, -0.7854, 1.5708, -0.7854, -1.5708, 0.0};
 
-TEST_F(SampleNodes, MoveToJointsReachesASixJointSet) {
+TEST_F(SampleNodes, MoveToJointsReachesASixJointSet)
+{
   blackboard_->set("joints", bt_test::Joints(kSixJoints));
   auto tree = Build(kMove);
 
@@ -52,24 +58,26 @@ TEST_F(SampleNodes, MoveToJointsReachesASixJointSet) {
   const std::string out = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(StatusCode(), kInitialStatusCode);
-  EXPECT_EQ(bt_test::Count(
-                out, "[move] moving to joints [0.0000, -0.7854, 1.5708, -0.7854, -1.5708, 0.0000]"),
-            1)
-      << out;
+  EXPECT_EQ(
+    bt_test::Count(
+      out, "[move] moving to joints [0.0000, -0.7854, 1.5708, -0.7854, -1.5708, 0.0000]"),
+    1)
+    << out;
   EXPECT_EQ(bt_test::Count(out, "[move] reached joints"), 1) << out;
 }
 
-TEST_F(SampleNodes, MoveToJointsRefusesJointSetsTheArmCannotTake) {
+TEST_F(SampleNodes, MoveToJointsRefusesJointSetsTheArmCannotTake)
+{
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<std::vector<double>> refused{
-      {},
-      {0.0, 0.1, 0.2, 0.3, 0.4},
-      {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6},
-      {0.0, 0.1, nan, 0.3, 0.4, 0.5},
-      {0.0, 0.1, 0.2, 0.3, -inf, 0.5},
+    {},
+    {0.0, 0.1, 0.2, 0.3, 0.4},
+    {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6},
+    {0.0, 0.1, nan, 0.3, 0.4, 0.5},
+    {0.0, 0.1, 0.2, 0.3, -inf, 0.5},
   };
-  for (const auto& joints : refused) {
+  for (const auto & joints : refused) {
     SCOPED_TRACE(::testing::Message() << joints.size() << " joint values");
     blackboard_->set<int32_t>("status_code", kInitialStatusCode);
     blackboard_->set("joints", bt_test::Joints(joints));
@@ -85,7 +93,8 @@ TEST_F(SampleNodes, MoveToJointsRefusesJointSetsTheArmCannotTake) {
   }
 }
 
-TEST_F(SampleNodes, MotionHoldsStillWhileStopIsSetAndResumesWhenItClears) {
+TEST_F(SampleNodes, MotionHoldsStillWhileStopIsSetAndResumesWhenItClears)
+{
   blackboard_->set("joints", bt_test::Joints(kSixJoints));
   auto tree = Build(kMove);
 
@@ -110,7 +119,8 @@ TEST_F(SampleNodes, MotionHoldsStillWhileStopIsSetAndResumesWhenItClears) {
   EXPECT_LT(out.find("resuming"), out.find("reached joints"));
 }
 
-TEST_F(SampleNodes, MotionStartedDuringAStopWaitsForItToClear) {
+TEST_F(SampleNodes, MotionStartedDuringAStopWaitsForItToClear)
+{
   blackboard_->set("joints", bt_test::Joints(kSixJoints));
   blackboard_->set<bool>("env_detect_stop_", true);
   auto tree = Build(kMove);
@@ -127,7 +137,8 @@ TEST_F(SampleNodes, MotionStartedDuringAStopWaitsForItToClear) {
   EXPECT_EQ(bt_test::Count(out, "resuming the motion"), 1) << out;
 }
 
-TEST_F(SampleNodes, StopFlagThatCannotBeReadHoldsTheArm) {
+TEST_F(SampleNodes, StopFlagThatCannotBeReadHoldsTheArm)
+{
   // A blackboard on which the proximity monitor has not written its flag yet.
   blackboard_ = BT::Blackboard::create();
   blackboard_->set("joints", bt_test::Joints(kSixJoints));
@@ -147,22 +158,21 @@ TEST_F(SampleNodes, StopFlagThatCannotBeReadHoldsTheArm) {
   EXPECT_EQ(bt_test::Count(out, "resuming the motion"), 1) << out;
 }
 
-struct ClassCase {
+struct ClassCase
+{
   uint8_t class_id;
   NodeStatus outcome;
   int32_t status_code;
 };
 
-TEST_F(SampleNodes, GrabOutcomeFollowsTheTrashClass) {
+TEST_F(SampleNodes, GrabOutcomeFollowsTheTrashClass)
+{
   const ClassCase cases[] = {
-      {0, NodeStatus::SUCCESS, kInitialStatusCode},
-      {7, NodeStatus::SUCCESS, kInitialStatusCode},
-      {250, NodeStatus::FAILURE, 102502001},
-      {251, NodeStatus::FAILURE, 102502002},
-      {252, NodeStatus::SUCCESS, kInitialStatusCode},
-      {255, NodeStatus::SUCCESS, kInitialStatusCode},
+    {0, NodeStatus::SUCCESS, kInitialStatusCode},   {7, NodeStatus::SUCCESS, kInitialStatusCode},
+    {250, NodeStatus::FAILURE, 102502001},          {251, NodeStatus::FAILURE, 102502002},
+    {252, NodeStatus::SUCCESS, kInitialStatusCode}, {255, NodeStatus::SUCCESS, kInitialStatusCode},
   };
-  for (const auto& c : cases) {
+  for (const auto & c : cases) {
     SCOPED_TRACE(::testing::Message() << "class_id " << unsigned{c.class_id});
     blackboard_->set<int32_t>("status_code", kInitialStatusCode);
     blackboard_->set("aim_trash_info", bt_test::Trash(c.class_id));
@@ -174,22 +184,24 @@ TEST_F(SampleNodes, GrabOutcomeFollowsTheTrashClass) {
     const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(StatusCode(), c.status_code);
-    EXPECT_EQ(bt_test::Count(out, "[grab] grabbing trash of class_id " +
-                                      std::to_string(c.class_id) +
-                                      " at grab pose (0.420, -0.100, 0.050)"),
-              1)
-        << out;
+    EXPECT_EQ(
+      bt_test::Count(
+        out, "[grab] grabbing trash of class_id " + std::to_string(c.class_id) +
+               " at grab pose (0.420, -0.100, 0.050)"),
+      1)
+      << out;
   }
 }
 
-TEST_F(SampleNodes, PlaceOutcomeFollowsTheTrashClass) {
+TEST_F(SampleNodes, PlaceOutcomeFollowsTheTrashClass)
+{
   const ClassCase cases[] = {
-      {0, NodeStatus::SUCCESS, kInitialStatusCode},
-      {250, NodeStatus::SUCCESS, kInitialStatusCode},
-      {251, NodeStatus::SUCCESS, kInitialStatusCode},
-      {252, NodeStatus::FAILURE, 102502004},
+    {0, NodeStatus::SUCCESS, kInitialStatusCode},
+    {250, NodeStatus::SUCCESS, kInitialStatusCode},
+    {251, NodeStatus::SUCCESS, kInitialStatusCode},
+    {252, NodeStatus::FAILURE, 102502004},
   };
-  for (const auto& c : cases) {
+  for (const auto & c : cases) {
     SCOPED_TRACE(::testing::Message() << "class_id " << unsigned{c.class_id});
     blackboard_->set<int32_t>("status_code", kInitialStatusCode);
     blackboard_->set("aim_trash_info", bt_test::Trash(c.class_id));
@@ -205,30 +217,34 @@ TEST_F(SampleNodes, PlaceOutcomeFollowsTheTrashClass) {
   }
 }
 
-TEST_F(SampleNodes, CheckTaskModeComparesWithTheExpectedMode) {
-  struct Case {
+TEST_F(SampleNodes, CheckTaskModeComparesWithTheExpectedMode)
+{
+  struct Case
+  {
     int32_t task_mode;
-    const char* expected;
+    const char * expected;
     NodeStatus outcome;
   };
   const Case cases[] = {
-      {1, "1", NodeStatus::SUCCESS},
-      {2, "1", NodeStatus::FAILURE},
-      {0, "1", NodeStatus::FAILURE},
-      {-3, "-3", NodeStatus::SUCCESS},
+    {1, "1", NodeStatus::SUCCESS},
+    {2, "1", NodeStatus::FAILURE},
+    {0, "1", NodeStatus::FAILURE},
+    {-3, "-3", NodeStatus::SUCCESS},
   };
-  for (const auto& c : cases) {
+  for (const auto & c : cases) {
     SCOPED_TRACE(::testing::Message() << "task_mode " << c.task_mode << " expected " << c.expected);
     blackboard_->set<int32_t>("task_mode", c.task_mode);
-    auto tree = Build(std::string(R"(<CheckTaskMode name="mode" task_mode="{task_mode}" expected=")") +
-                      c.expected + "\"/>");
+    auto tree = Build(
+      std::string(R"(<CheckTaskMode name="mode" task_mode="{task_mode}" expected=")") + c.expected +
+      "\"/>");
     testing::internal::CaptureStdout();
     EXPECT_EQ(tree.tickOnce(), c.outcome);
     testing::internal::GetCapturedStdout();
   }
 }
 
-TEST_F(SampleNodes, SetStatusCodeLeavesAnEntryTheTaskCenterCanReseed) {
+TEST_F(SampleNodes, SetStatusCodeLeavesAnEntryTheTaskCenterCanReseed)
+{
   // Built before the task center has ever written "status_code", as at start-up.
   blackboard_ = BT::Blackboard::create();
   auto tree = Build(R"(<SetStatusCode name="done" code="102500200" status_code="{status_code}"/>)");
@@ -244,21 +260,23 @@ TEST_F(SampleNodes, SetStatusCodeLeavesAnEntryTheTaskCenterCanReseed) {
   EXPECT_EQ(bt_test::Count(out, "[done] status_code 102500200"), 1) << out;
 }
 
-TEST_F(SampleNodes, NodesNameTheInputTheyCannotRead) {
-  struct Case {
-    const char* node_xml;
-    const char* names;
+TEST_F(SampleNodes, NodesNameTheInputTheyCannotRead)
+{
+  struct Case
+  {
+    const char * node_xml;
+    const char * names;
   };
   const Case cases[] = {
-      {R"(<GrabTrash name="grab" trash_info="{aim_trash_info}" stop="{env_detect_stop_}"
+    {R"(<GrabTrash name="grab" trash_info="{aim_trash_info}" stop="{env_detect_stop_}"
                      status_code="{status_code}"/>)",
-       "trash_info"},
-      {R"(<MoveToJoints name="grab" joints="{joints}" duration_ms="-5" stop="{env_detect_stop_}"
+     "trash_info"},
+    {R"(<MoveToJoints name="grab" joints="{joints}" duration_ms="-5" stop="{env_detect_stop_}"
                         status_code="{status_code}"/>)",
-       "duration_ms"},
-      {R"(<CheckTaskMode name="grab" task_mode="{task_mode}" expected="1"/>)", "task_mode"},
+     "duration_ms"},
+    {R"(<CheckTaskMode name="grab" task_mode="{task_mode}" expected="1"/>)", "task_mode"},
   };
-  for (const auto& c : cases) {
+  for (const auto & c : cases) {
     SCOPED_TRACE(c.node_xml);
     blackboard_ = BT::Blackboard::create();
     blackboard_->set<bool>("env_detect_stop_", false);
@@ -267,7 +285,7 @@ TEST_F(SampleNodes, NodesNameTheInputTheyCannotRead) {
     try {
       tree.tickOnce();
       ADD_FAILURE() << "no error";
-    } catch (const BT::RuntimeError& e) {
+    } catch (const BT::RuntimeError & e) {
       EXPECT_NE(std::string(e.what()).find("[grab]"), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
     }

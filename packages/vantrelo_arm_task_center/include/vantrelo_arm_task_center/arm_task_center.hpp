@@ -3,32 +3,34 @@
 // its state. Members are declared in the order the node relies on.
 #pragma once
 
+#include <behaviortree_cpp/bt_factory.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <behaviortree_cpp/bt_factory.h>
 #include <rclcpp/rclcpp.hpp>
 #include <rclcpp_action/rclcpp_action.hpp>
 #include <std_msgs/msg/bool.hpp>
 #include <std_msgs/msg/float64_multi_array.hpp>
 #include <std_msgs/msg/string.hpp>
+#include <string>
+#include <thread>
 #include <vantrelo_arm_bt/arm_bt_engine.hpp>
 #include <vantrelo_protocol/action/arm_task_decision.hpp>
 #include <vantrelo_protocol/msg/exception_handle.hpp>
 #include <vantrelo_protocol/msg/object_list.hpp>
 #include <vantrelo_protocol/srv/exception_handle_srv.hpp>
+#include <vector>
 
-namespace vantrelo_arm {
+namespace vantrelo_arm
+{
 
-class ArmTaskCenter : public rclcpp::Node {
- public:
+class ArmTaskCenter : public rclcpp::Node
+{
+public:
   using ArmTaskDecision = vantrelo_protocol::action::ArmTaskDecision;
   using GoalHandleArmTaskDecision = rclcpp_action::ServerGoalHandle<ArmTaskDecision>;
   using ObjectList = vantrelo_protocol::msg::ObjectList;
@@ -42,11 +44,11 @@ class ArmTaskCenter : public rclcpp::Node {
   // Needs the node to be owned by a shared pointer already.
   void init();
 
- private:
-  rclcpp_action::GoalResponse handle_goal(const rclcpp_action::GoalUUID& uuid,
-                                          std::shared_ptr<const ArmTaskDecision::Goal> goal);
+private:
+  rclcpp_action::GoalResponse handle_goal(
+    const rclcpp_action::GoalUUID & uuid, std::shared_ptr<const ArmTaskDecision::Goal> goal);
   rclcpp_action::CancelResponse handle_cancel(
-      const std::shared_ptr<GoalHandleArmTaskDecision> goal_handle);
+    const std::shared_ptr<GoalHandleArmTaskDecision> goal_handle);
   void handle_accepted(const std::shared_ptr<GoalHandleArmTaskDecision> goal_handle);
   void execute(const std::shared_ptr<GoalHandleArmTaskDecision> goal_handle);
 

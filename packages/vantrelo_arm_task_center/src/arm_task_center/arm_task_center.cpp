@@ -4,11 +4,14 @@
 
 #include <functional>
 
-namespace vantrelo_arm {
+namespace vantrelo_arm
+{
 
-namespace {
+namespace
+{
 
-rclcpp::NodeOptions TaskCenterNodeOptions() {
+rclcpp::NodeOptions TaskCenterNodeOptions()
+{
   rclcpp::NodeOptions options;
   options.automatically_declare_parameters_from_overrides(true);
   return options;
@@ -16,26 +19,27 @@ rclcpp::NodeOptions TaskCenterNodeOptions() {
 
 }  // namespace
 
-ArmTaskCenter::ArmTaskCenter() : rclcpp::Node("vantrelo_arm_task_center", TaskCenterNodeOptions()) {
+ArmTaskCenter::ArmTaskCenter() : rclcpp::Node("vantrelo_arm_task_center", TaskCenterNodeOptions())
+{
   using std::placeholders::_1;
   using std::placeholders::_2;
 
   std::string action_name = "/vantrelo_arm_action/arm_task_center";
   this->get_parameter("arm_task_center_action", action_name);
   action_server_ = rclcpp_action::create_server<ArmTaskDecision>(
-      this, action_name, std::bind(&ArmTaskCenter::handle_goal, this, _1, _2),
-      std::bind(&ArmTaskCenter::handle_cancel, this, _1),
-      std::bind(&ArmTaskCenter::handle_accepted, this, _1));
+    this, action_name, std::bind(&ArmTaskCenter::handle_goal, this, _1, _2),
+    std::bind(&ArmTaskCenter::handle_cancel, this, _1),
+    std::bind(&ArmTaskCenter::handle_accepted, this, _1));
 
   status_pub_ = this->create_publisher<std_msgs::msg::Bool>("/vantrelo_arm/task_center_status", 10);
 
-  status_timer_ = this->create_wall_timer(std::chrono::milliseconds(500),
-                                          std::bind(&ArmTaskCenter::PublishStatus, this));
+  status_timer_ = this->create_wall_timer(
+    std::chrono::milliseconds(500), std::bind(&ArmTaskCenter::PublishStatus, this));
 
   std::string exception_handle_service = "/exception_handle";
   this->get_parameter("exception_handle_service", exception_handle_service);
   exception_handle_client_ = this->create_client<ExceptionHandleSrv>(
-      exception_handle_service, rmw_qos_profile_services_default);
+    exception_handle_service, rmw_qos_profile_services_default);
 
   std::string exception_handle_topic = "/exception_handle";
   this->get_parameter("exception_handle_topic", exception_handle_topic);
@@ -53,20 +57,20 @@ ArmTaskCenter::ArmTaskCenter() : rclcpp::Node("vantrelo_arm_task_center", TaskCe
   }
 
   const std::vector<std::string> topics =
-      this->get_parameter("objects_detect_topics").as_string_array();
+    this->get_parameter("objects_detect_topics").as_string_array();
   object_callback_groups_.resize(topics.size());
   for (std::size_t i = 0; i < topics.size(); ++i) {
     object_callback_groups_[i] =
-        this->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
+      this->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
     rclcpp::SubscriptionOptions options;
     options.callback_group = object_callback_groups_[i];
     const uint64_t index = i;
     object_subs_.push_back(this->create_subscription<ObjectList>(
-        topics[i], 1,
-        [this, index](const std::shared_ptr<const ObjectList> msg) {
-          ObjectsDetectCallback(msg, index);
-        },
-        options));
+      topics[i], 1,
+      [this, index](const std::shared_ptr<const ObjectList> msg) {
+        ObjectsDetectCallback(msg, index);
+      },
+      options));
   }
 
   object_too_close_.resize(topics.size(), false);
@@ -74,7 +78,8 @@ ArmTaskCenter::ArmTaskCenter() : rclcpp::Node("vantrelo_arm_task_center", TaskCe
   update_thread_ = std::thread(&ArmTaskCenter::UpdateThreadFun, this);
 }
 
-ArmTaskCenter::~ArmTaskCenter() {
+ArmTaskCenter::~ArmTaskCenter()
+{
   {
     std::lock_guard<std::mutex> lock(update_mutex_);
     update_thread_stop_ = true;
@@ -84,7 +89,8 @@ ArmTaskCenter::~ArmTaskCenter() {
   }
 }
 
-void ArmTaskCenter::PublishStatus() {
+void ArmTaskCenter::PublishStatus()
+{
   auto msg = std::make_shared<std_msgs::msg::Bool>();
   msg->data = false;
   msg->data = task_running_.load();

@@ -1,38 +1,41 @@
 // Second start-up step: the blackboard and what it is seeded with, the engine,
 // the tree (retried until it builds) and the arm configuration file.
+#include <yaml-cpp/yaml.h>
+
+#include <ament_index_cpp/get_package_share_directory.hpp>
 #include <cmath>
+#include <common/logger.hpp>
 #include <fstream>
 #include <sstream>
 
-#include <ament_index_cpp/get_package_share_directory.hpp>
-#include <common/logger.hpp>
-#include <yaml-cpp/yaml.h>
-
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 
-namespace vantrelo_arm {
+namespace vantrelo_arm
+{
 
-namespace {
+namespace
+{
 
-constexpr const char* kPackageName = "vantrelo_arm_task_center";
+constexpr const char * kPackageName = "vantrelo_arm_task_center";
 constexpr unsigned kGrootPort = 1667;
 
 // Parameters forwarded unchanged to the blackboard for the tree's nodes,
 // before and after "objects_detect_topics".
-const char* const kForwardedBefore[] = {
-    "arm_movejoints_service",      "arm_grab_service",          "arm_release_service",
-    "arm_recover_topic",           "arm_voice_broadcast_topic", "grab_trash_pose_service",
-    "arm_ctrl_io_topic",           "arm_gripper_ctrl_topic",    "arm_jointstate_topic",
-    "arm_place_service",           "arm_place_aim_pose_service", "arm_place_return_service",
-    "arm_transition_pose_service", "exception_handle_topic",
+const char * const kForwardedBefore[] = {
+  "arm_movejoints_service",      "arm_grab_service",           "arm_release_service",
+  "arm_recover_topic",           "arm_voice_broadcast_topic",  "grab_trash_pose_service",
+  "arm_ctrl_io_topic",           "arm_gripper_ctrl_topic",     "arm_jointstate_topic",
+  "arm_place_service",           "arm_place_aim_pose_service", "arm_place_return_service",
+  "arm_transition_pose_service", "exception_handle_topic",
 };
-const char* const kForwardedAfter[] = {
-    "clean_toilet_service", "arm_perception_service", "fix_trajectory_path",
-    "aruco_config_path",    "arm_camera_frame_id",
+const char * const kForwardedAfter[] = {
+  "clean_toilet_service", "arm_perception_service", "fix_trajectory_path",
+  "aruco_config_path",    "arm_camera_frame_id",
 };
 
 // "name: [v1 v2 ]" in the stream's default notation, in colour.
-std::string JointListText(const char* name, const std::vector<double>& values) {
+std::string JointListText(const char * name, const std::vector<double> & values)
+{
   std::ostringstream text;
   text << BOLD_CYAN << name << ": [";
   for (const double value : values) {
@@ -44,7 +47,8 @@ std::string JointListText(const char* name, const std::vector<double>& values) {
 
 }  // namespace
 
-void ArmTaskCenter::init() {
+void ArmTaskCenter::init()
+{
   std::atomic_store(&blackboard_, BT::Blackboard::create());
   const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_);
 
@@ -58,12 +62,12 @@ void ArmTaskCenter::init() {
     }
   });
 
-  for (const char* name : kForwardedBefore) {
+  for (const char * name : kForwardedBefore) {
     blackboard->set<std::string>(name, this->get_parameter(name).as_string());
   }
   blackboard->set<std::vector<std::string>>(
-      "objects_detect_topics", this->get_parameter("objects_detect_topics").as_string_array());
-  for (const char* name : kForwardedAfter) {
+    "objects_detect_topics", this->get_parameter("objects_detect_topics").as_string_array());
+  for (const char * name : kForwardedAfter) {
     blackboard->set<std::string>(name, this->get_parameter(name).as_string());
   }
 
@@ -74,8 +78,8 @@ void ArmTaskCenter::init() {
   if (this->get_parameter("exception_handle_timeout", exception_handle_timeout)) {
     if (!(exception_handle_timeout > 0.0) || std::isinf(exception_handle_timeout)) {
       throw rclcpp::exceptions::InvalidParameterValueException(
-          "parameter 'exception_handle_timeout' must be a positive, finite number of seconds, got " +
-          std::to_string(exception_handle_timeout));
+        "parameter 'exception_handle_timeout' must be a positive, finite number of seconds, got " +
+        std::to_string(exception_handle_timeout));
     }
     exception_handle_timeout_ = std::chrono::duration<double>(exception_handle_timeout);
   }
@@ -97,18 +101,19 @@ void ArmTaskCenter::init() {
   const std::string config_file = share_dir + "/config/" + arm_config_path;
   YAML::Node root = YAML::LoadFile(config_file);
 
-  for (const auto& joint : root["release_joints"]) {
+  for (const auto & joint : root["release_joints"]) {
     release_joints_.data.push_back(joint.as<double>());
   }
   LOG_INFO("{}", JointListText("release_joints_", release_joints_.data));
 
-  for (const auto& joint : root["observe_joints"]) {
+  for (const auto & joint : root["observe_joints"]) {
     observe_joints_.data.push_back(joint.as<double>());
   }
   LOG_INFO("{}", JointListText("observe_joints_", observe_joints_.data));
 }
 
-bool ArmTaskCenter::LoadBehaviorTree() {
+bool ArmTaskCenter::LoadBehaviorTree()
+{
   std::ifstream xml_file(bt_xml_file_);
   if (!xml_file.good()) {
     xml_file.close();
@@ -123,7 +128,7 @@ bool ArmTaskCenter::LoadBehaviorTree() {
       BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_);
       tree_ = engine_->CreateTreeFromFile(bt_xml_file_, blackboard);
       break;
-    } catch (const std::exception& e) {
+    } catch (const std::exception & e) {
       LOG_WARN("Exception when loading BT: {}", e.what());
     }
     // A shutdown request ends start-up instead of retrying for ever.
@@ -138,9 +143,9 @@ bool ArmTaskCenter::LoadBehaviorTree() {
 
   try {
     engine_->AddGrootMonitoring(tree_, kGrootPort);
-  } catch (const BT::LogicError&) {
+  } catch (const BT::LogicError &) {
     // Monitoring is optional (its port may be taken): the tree runs unmonitored.
-  } catch (const std::logic_error&) {
+  } catch (const std::logic_error &) {
   }
 
   xml_file.close();

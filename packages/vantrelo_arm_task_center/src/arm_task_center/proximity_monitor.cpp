@@ -1,15 +1,16 @@
 // The object-proximity monitor: detector callbacks keep one flag per topic,
 // the worker combines them every cycle and asks the robot to stop.
 #include <cmath>
-#include <limits>
-
 #include <common/logger.hpp>
+#include <limits>
 
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 
-namespace vantrelo_arm {
+namespace vantrelo_arm
+{
 
-namespace {
+namespace
+{
 
 constexpr std::chrono::milliseconds kWorkerPause{100};
 constexpr std::chrono::seconds kExceptionReportGap{3};
@@ -17,8 +18,9 @@ constexpr int32_t kObjectTooCloseErrorNumber = 102501003;
 
 }  // namespace
 
-void ArmTaskCenter::ObjectsDetectCallback(const std::shared_ptr<const ObjectList> msg,
-                                          uint64_t index) {
+void ArmTaskCenter::ObjectsDetectCallback(
+  const std::shared_ptr<const ObjectList> msg, uint64_t index)
+{
   if (!task_running_ || msg->objects.empty()) {
     std::lock_guard<std::mutex> lock(update_mutex_);
     object_too_close_[index] = false;
@@ -26,7 +28,7 @@ void ArmTaskCenter::ObjectsDetectCallback(const std::shared_ptr<const ObjectList
   }
 
   float min_distance = std::numeric_limits<float>::max();
-  for (const auto& object : msg->objects) {
+  for (const auto & object : msg->objects) {
     const auto x = static_cast<float>(object.x);
     const auto y = static_cast<float>(object.y);
     const float distance = std::sqrt(x * x + y * y);
@@ -40,7 +42,8 @@ void ArmTaskCenter::ObjectsDetectCallback(const std::shared_ptr<const ObjectList
   object_too_close_[index] = env_stop_threshold_ > min_distance;
 }
 
-void ArmTaskCenter::UpdateThreadFun() {
+void ArmTaskCenter::UpdateThreadFun()
+{
   while (true) {
     if (!rclcpp::ok()) {
       return;
@@ -61,7 +64,7 @@ void ArmTaskCenter::UpdateThreadFun() {
     if (const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_)) {
       try {
         blackboard->set<bool>("env_detect_stop_", env_detect_stop_);
-      } catch (const std::exception& e) {
+      } catch (const std::exception & e) {
         LOG_ERROR("Cannot write 'env_detect_stop_' to the blackboard: {}", e.what());
       }
     }
@@ -88,7 +91,7 @@ void ArmTaskCenter::UpdateThreadFun() {
           exception_handle_pub_->publish(exception_report);
           last_exception_report_time_ = now;
         }
-      } catch (const std::exception& e) {
+      } catch (const std::exception & e) {
         LOG_ERROR("Publishing the stop request failed: {}", e.what());
       }
     }

@@ -2,15 +2,16 @@
 // outcome into the action result, and ask for exception handling when the
 // status code calls for it.
 #include <algorithm>
-#include <functional>
-
 #include <common/logger.hpp>
+#include <functional>
 
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 
-namespace vantrelo_arm {
+namespace vantrelo_arm
+{
 
-namespace {
+namespace
+{
 
 constexpr int32_t kInitialStatusCode = 102500000;
 constexpr int32_t kCleanTrashRetryCount = 3;
@@ -18,7 +19,8 @@ constexpr std::chrono::milliseconds kTickSleep{10};
 
 }  // namespace
 
-void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goal_handle) {
+void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goal_handle)
+{
   LOG_INFO("Start executing arm task ========================================");
   const auto start = std::chrono::system_clock::now();
   const auto goal = goal_handle->get_goal();
@@ -61,20 +63,23 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
 
     const auto end = std::chrono::system_clock::now();
     const auto cost_ms = std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
-    LOG_INFO(std::string(BOLD_MAGENTA) + "Arm task excute cost {:.4f} ms" + RESET,
-             static_cast<double>(cost_ms));
+    LOG_INFO(
+      std::string(BOLD_MAGENTA) + "Arm task excute cost {:.4f} ms" + RESET,
+      static_cast<double>(cost_ms));
 
-    if (std::find(exception_handle_errornum_.begin(), exception_handle_errornum_.end(),
-                  static_cast<int64_t>(result->status_code)) != exception_handle_errornum_.end()) {
+    if (
+      std::find(
+        exception_handle_errornum_.begin(), exception_handle_errornum_.end(),
+        static_cast<int64_t>(result->status_code)) != exception_handle_errornum_.end()) {
       auto request = std::make_shared<ExceptionHandleSrv::Request>();
       request->status_code = result->status_code;
       const auto sent = exception_handle_client_->async_send_request(
-          request,
-          std::bind(&ArmTaskCenter::ReqExceptionHandleCallback, this, std::placeholders::_1));
+        request,
+        std::bind(&ArmTaskCenter::ReqExceptionHandleCallback, this, std::placeholders::_1));
 
       const auto deadline = std::chrono::steady_clock::now() +
                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                exception_handle_timeout_.value_or(std::chrono::seconds(0)));
+                              exception_handle_timeout_.value_or(std::chrono::seconds(0)));
       while (!exception_handle_done_) {
         if (!rclcpp::ok()) {
           break;
@@ -83,33 +88,35 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
         if (exception_handle_timeout_ && now >= deadline) {
           // A late answer must not be taken for the answer to a later request.
           exception_handle_client_->remove_pending_request(sent.request_id);
-          LOG_ERROR("ExceptionHandleSrv did not answer within {} s, going on without it.",
-                    exception_handle_timeout_->count());
+          LOG_ERROR(
+            "ExceptionHandleSrv did not answer within {} s, going on without it.",
+            exception_handle_timeout_->count());
           break;
         }
         LOG_WARN("Waiting ExceptionHandleSrv to complete.");
         std::chrono::nanoseconds pause = std::chrono::seconds(1);
         if (exception_handle_timeout_) {
-          pause = std::min(pause, std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now));
+          pause =
+            std::min(pause, std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now));
         }
         rclcpp::sleep_for(pause);
       }
       exception_handle_done_ = false;
     }
-  } catch (const std::exception& e) {
+  } catch (const std::exception & e) {
     // The goal still gets its result and the node is freed for the next one;
     // a halted tree starts again at its root.
     LOG_ERROR("Arm task run ended by an error: {}", e.what());
     try {
       tree_.haltTree();
-    } catch (const std::exception& halt_error) {
+    } catch (const std::exception & halt_error) {
       LOG_ERROR("Halting the tree failed: {}", halt_error.what());
     }
   }
 
   try {
     goal_handle->succeed(result);
-  } catch (const std::exception& e) {
+  } catch (const std::exception & e) {
     LOG_ERROR("Cannot report the arm task result: {}", e.what());
   }
 
@@ -121,7 +128,8 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
 }
 
 void ArmTaskCenter::ReqExceptionHandleCallback(
-    rclcpp::Client<ExceptionHandleSrv>::SharedFuture future) {
+  rclcpp::Client<ExceptionHandleSrv>::SharedFuture future)
+{
   const auto response = future.get();
   LOG_INFO("exception handle response ret: {}", response->ret);
   if (response->ret) {

@@ -3,38 +3,45 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace vantrelo_arm {
+namespace vantrelo_arm
+{
 
-namespace {
+namespace
+{
 
-struct Registry {
+struct Registry
+{
   std::mutex mutex;
   std::condition_variable all_finished;
   int running = 0;
 };
 
-Registry& TheRegistry() {
+Registry & TheRegistry()
+{
   static Registry registry;
   return registry;
 }
 
 }  // namespace
 
-void TaskThreads::Started() {
+void TaskThreads::Started()
+{
   std::lock_guard<std::mutex> lock(TheRegistry().mutex);
   ++TheRegistry().running;
 }
 
-void TaskThreads::Finished() {
-  Registry& registry = TheRegistry();
+void TaskThreads::Finished()
+{
+  Registry & registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (--registry.running == 0) {
     registry.all_finished.notify_all();
   }
 }
 
-bool TaskThreads::WaitAllFinished(std::chrono::milliseconds timeout) {
-  Registry& registry = TheRegistry();
+bool TaskThreads::WaitAllFinished(std::chrono::milliseconds timeout)
+{
+  Registry & registry = TheRegistry();
   std::unique_lock<std::mutex> lock(registry.mutex);
   return registry.all_finished.wait_for(lock, timeout, [&] { return registry.running == 0; });
 }

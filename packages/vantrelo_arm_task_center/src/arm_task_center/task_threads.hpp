@@ -4,10 +4,12 @@
 
 #include <chrono>
 
-namespace vantrelo_arm {
+namespace vantrelo_arm
+{
 
-class TaskThreads {
- public:
+class TaskThreads
+{
+public:
   static void Started();
   static void Finished();
   // Waits until no task thread is left or `timeout` has passed; true if none is left.

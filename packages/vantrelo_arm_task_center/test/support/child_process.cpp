@@ -9,10 +9,13 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace test_support {
+namespace test_support
+{
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& env) {
+ChildProcess::ChildProcess(
+  const std::string & program, const std::vector<std::string> & args,
+  const std::map<std::string, std::string> & env)
+{
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -28,15 +31,15 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   if (pid_ == 0) {
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
-    for (const auto& [key, value] : env) {
+    for (const auto & [key, value] : env) {
       if (value.empty()) {
         unsetenv(key.c_str());
       } else {
         setenv(key.c_str(), value.c_str(), 1);
       }
     }
-    std::vector<char*> argv;
-    for (auto& arg : argv_storage) {
+    std::vector<char *> argv;
+    for (auto & arg : argv_storage) {
       argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
@@ -51,7 +54,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   stderr_reader_ = std::thread(&ChildProcess::ReadStream, this, err_pipe[0], false);
 }
 
-ChildProcess::~ChildProcess() {
+ChildProcess::~ChildProcess()
+{
   if (!WaitExit(std::chrono::milliseconds(0))) {
     Signal(SIGKILL);
     WaitExit(std::chrono::seconds(5));
@@ -60,7 +64,8 @@ ChildProcess::~ChildProcess() {
   stderr_reader_.join();
 }
 
-void ChildProcess::ReadStream(int fd, bool is_stdout) {
+void ChildProcess::ReadStream(int fd, bool is_stdout)
+{
   char buffer[4096];
   while (true) {
     const ssize_t n = read(fd, buffer, sizeof(buffer));
@@ -90,7 +95,8 @@ void ChildProcess::ReadStream(int fd, bool is_stdout) {
 }
 
 std::optional<std::string> ChildProcess::WaitForLine(
-    const std::function<bool(const std::string&)>& match, std::chrono::milliseconds timeout) {
+  const std::function<bool(const std::string &)> & match, std::chrono::milliseconds timeout)
+{
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::unique_lock<std::mutex> lock(mutex_);
   std::size_t checked = 0;
@@ -111,30 +117,34 @@ std::optional<std::string> ChildProcess::WaitForLine(
   }
 }
 
-std::optional<std::string> ChildProcess::WaitForLineContaining(const std::string& text,
-                                                               std::chrono::milliseconds timeout) {
-  return WaitForLine([&](const std::string& line) { return line.find(text) != std::string::npos; },
-                     timeout);
+std::optional<std::string> ChildProcess::WaitForLineContaining(
+  const std::string & text, std::chrono::milliseconds timeout)
+{
+  return WaitForLine(
+    [&](const std::string & line) { return line.find(text) != std::string::npos; }, timeout);
 }
 
-bool ChildProcess::WaitForCount(const std::string& text, std::size_t count,
-                                std::chrono::milliseconds timeout) {
+bool ChildProcess::WaitForCount(
+  const std::string & text, std::size_t count, std::chrono::milliseconds timeout)
+{
   std::size_t seen = 0;
   return WaitForLine(
-             [&](const std::string& line) {
-               return line.find(text) != std::string::npos && ++seen == count;
-             },
-             timeout)
-      .has_value();
+           [&](const std::string & line) {
+             return line.find(text) != std::string::npos && ++seen == count;
+           },
+           timeout)
+    .has_value();
 }
 
-void ChildProcess::Signal(int signal_number) {
+void ChildProcess::Signal(int signal_number)
+{
   if (pid_ > 0 && !exit_status_) {
     kill(pid_, signal_number);
   }
 }
 
-std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout) {
+std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout)
+{
   if (exit_status_) {
     return exit_status_;
   }
@@ -155,14 +165,16 @@ std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout) {
   }
 }
 
-std::vector<std::string> ChildProcess::StdoutLines() const {
+std::vector<std::string> ChildProcess::StdoutLines() const
+{
   std::lock_guard<std::mutex> lock(mutex_);
   return stdout_lines_;
 }
 
-std::vector<std::string> ChildProcess::LinesContaining(const std::string& text) const {
+std::vector<std::string> ChildProcess::LinesContaining(const std::string & text) const
+{
   std::vector<std::string> found;
-  for (const auto& line : StdoutLines()) {
+  for (const auto & line : StdoutLines()) {
     if (line.find(text) != std::string::npos) {
       found.push_back(line);
     }
@@ -170,7 +182,8 @@ std::vector<std::string> ChildProcess::LinesContaining(const std::string& text) 
   return found;
 }
 
-std::string ChildProcess::Stderr() const {
+std::string ChildProcess::Stderr() const
+{
   std::lock_guard<std::mutex> lock(mutex_);
   return stderr_text_;
 }

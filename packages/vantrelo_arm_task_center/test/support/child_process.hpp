@@ -14,24 +14,27 @@
 #include <thread>
 #include <vector>
 
-namespace test_support {
+namespace test_support
+{
 
-class ChildProcess {
- public:
+class ChildProcess
+{
+public:
   // Starts `program` with `args`; `env` entries are set (an empty value unsets).
-  ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env = {});
+  ChildProcess(
+    const std::string & program, const std::vector<std::string> & args,
+    const std::map<std::string, std::string> & env = {});
   ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
+  ChildProcess(const ChildProcess &) = delete;
+  ChildProcess & operator=(const ChildProcess &) = delete;
 
   // Waits until a line of standard output satisfies `match`; returns it.
-  std::optional<std::string> WaitForLine(const std::function<bool(const std::string&)>& match,
-                                         std::chrono::milliseconds timeout);
-  std::optional<std::string> WaitForLineContaining(const std::string& text,
-                                                   std::chrono::milliseconds timeout);
+  std::optional<std::string> WaitForLine(
+    const std::function<bool(const std::string &)> & match, std::chrono::milliseconds timeout);
+  std::optional<std::string> WaitForLineContaining(
+    const std::string & text, std::chrono::milliseconds timeout);
   // Waits until `count` lines of standard output contain `text`.
-  bool WaitForCount(const std::string& text, std::size_t count, std::chrono::milliseconds timeout);
+  bool WaitForCount(const std::string & text, std::size_t count, std::chrono::milliseconds timeout);
   void Signal(int signal_number);
   // Exit status if the program exited normally within `timeout`; -signal if killed by one.
   // Once it has exited, everything it wrote has been collected.
@@ -39,10 +42,10 @@ class ChildProcess {
 
   pid_t pid() const { return pid_; }
   std::vector<std::string> StdoutLines() const;
-  std::vector<std::string> LinesContaining(const std::string& text) const;
+  std::vector<std::string> LinesContaining(const std::string & text) const;
   std::string Stderr() const;
 
- private:
+private:
   void ReadStream(int fd, bool is_stdout);
 
   pid_t pid_ = -1;

@@ -15,26 +15,31 @@
 #include "ros_peer.hpp"
 #include "task_center_setup.hpp"
 
-namespace test_support {
+namespace test_support
+{
 
-class NodeProcessTest : public ::testing::Test {
- protected:
+class NodeProcessTest : public ::testing::Test
+{
+protected:
   // Starts the node and waits until it serves its action.
-  void StartNode() {
+  void StartNode()
+  {
     using namespace std::chrono_literals;
-    node_ = std::make_unique<ChildProcess>(NODE_EXECUTABLE, setup_.NodeArguments(),
-                                           setup_.Environment());
+    node_ =
+      std::make_unique<ChildProcess>(NODE_EXECUTABLE, setup_.NodeArguments(), setup_.Environment());
     ASSERT_TRUE(node_->WaitForLineContaining("load BehaviorTree success!", 15s)) << node_->Stderr();
     ASSERT_TRUE(peer_.WaitForActionServer(15s));
   }
 
-  void TearDown() override {
+  void TearDown() override
+  {
     using namespace std::chrono_literals;
     if (!node_) {
       return;
     }
     if (HasFailure()) {
-      std::cerr << "---- node stderr:\n" << node_->Stderr() << "---- node stdout (last 40 lines):\n";
+      std::cerr << "---- node stderr:\n"
+                << node_->Stderr() << "---- node stdout (last 40 lines):\n";
       const auto lines = node_->StdoutLines();
       for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) {
         std::cerr << lines[i] << "\n";
@@ -44,11 +49,12 @@ class NodeProcessTest : public ::testing::Test {
     EXPECT_EQ(node_->WaitExit(5s), std::optional<int>(0)) << node_->Stderr();
   }
 
-  std::size_t Count(const std::string& text) const { return node_->LinesContaining(text).size(); }
+  std::size_t Count(const std::string & text) const { return node_->LinesContaining(text).size(); }
 
   // The node's output is read asynchronously: the result of a run can arrive
   // before its log lines, so wait for the closing banner of run `n` first.
-  void WaitForRunEnd(std::size_t n) {
+  void WaitForRunEnd(std::size_t n)
+  {
     using namespace std::chrono_literals;
     ASSERT_TRUE(node_->WaitForCount("Finished executing arm task", n, 5s));
   }

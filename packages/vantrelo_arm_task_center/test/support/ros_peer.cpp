@@ -2,49 +2,55 @@
 
 #include <future>
 
-namespace test_support {
+namespace test_support
+{
 
 using ExceptionHandleSrv = vantrelo_protocol::srv::ExceptionHandleSrv;
 
-RosPeer::RosPeer(const PeerNames& names) : names_(names) {
+RosPeer::RosPeer(const PeerNames & names) : names_(names)
+{
   node_ = std::make_shared<rclcpp::Node>("arm_task_center_test_peer");
   reentrant_group_ = node_->create_callback_group(rclcpp::CallbackGroupType::Reentrant);
   action_client_ = rclcpp_action::create_client<ArmTaskDecision>(node_, names_.action);
-  for (const auto& topic : names_.object_topics) {
+  for (const auto & topic : names_.object_topics) {
     object_pubs_.push_back(node_->create_publisher<vantrelo_protocol::msg::ObjectList>(topic, 1));
   }
   status_sub_ = node_->create_subscription<std_msgs::msg::Bool>(
-      "/vantrelo_arm/task_center_status", 10, [this](const std_msgs::msg::Bool& msg) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        status_.push_back({Clock::now(), msg.data ? "true" : "false"});
-      });
+    "/vantrelo_arm/task_center_status", 10, [this](const std_msgs::msg::Bool & msg) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      status_.push_back({Clock::now(), msg.data ? "true" : "false"});
+    });
   stop_sub_ = node_->create_subscription<std_msgs::msg::String>(
-      names_.stop_topic, rclcpp::QoS(50), [this](const std_msgs::msg::String& msg) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stops_.push_back({Clock::now(), msg.data});
-      });
+    names_.stop_topic, rclcpp::QoS(50), [this](const std_msgs::msg::String & msg) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stops_.push_back({Clock::now(), msg.data});
+    });
   exception_sub_ = node_->create_subscription<vantrelo_protocol::msg::ExceptionHandle>(
-      names_.exception_topic, rclcpp::QoS(50),
-      [this](const vantrelo_protocol::msg::ExceptionHandle& msg) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        reports_.push_back({Clock::now(), std::to_string(msg.errornum)});
-      });
-  executor_ = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), 4);
+    names_.exception_topic, rclcpp::QoS(50),
+    [this](const vantrelo_protocol::msg::ExceptionHandle & msg) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reports_.push_back({Clock::now(), std::to_string(msg.errornum)});
+    });
+  executor_ =
+    std::make_shared<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), 4);
   executor_->add_node(node_);
   spinner_ = std::thread([this] { executor_->spin(); });
 }
 
-RosPeer::~RosPeer() {
+RosPeer::~RosPeer()
+{
   executor_->cancel();
   spinner_.join();
 }
 
-bool RosPeer::WaitForActionServer(std::chrono::seconds timeout) {
+bool RosPeer::WaitForActionServer(std::chrono::seconds timeout)
+{
   return action_client_->wait_for_action_server(timeout);
 }
 
-std::optional<RosPeer::SentGoal> RosPeer::Send(int32_t task_mode, uint8_t class_id,
-                                                std::chrono::milliseconds timeout) {
+std::optional<RosPeer::SentGoal> RosPeer::Send(
+  int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout)
+{
   ArmTaskDecision::Goal goal;
   goal.task_mode = task_mode;
   goal.aim_trash_info.class_id = class_id;
@@ -53,16 +59,16 @@ std::optional<RosPeer::SentGoal> RosPeer::Send(int32_t task_mode, uint8_t class_
 
   auto accepted = std::make_shared<std::promise<bool>>();
   auto result = std::make_shared<
-      std::promise<rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult>>();
+    std::promise<rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult>>();
   rclcpp_action::Client<ArmTaskDecision>::SendGoalOptions options;
   options.goal_response_callback =
-      [accepted](rclcpp_action::ClientGoalHandle<ArmTaskDecision>::SharedPtr handle) {
-        accepted->set_value(handle != nullptr);
-      };
+    [accepted](rclcpp_action::ClientGoalHandle<ArmTaskDecision>::SharedPtr handle) {
+      accepted->set_value(handle != nullptr);
+    };
   options.result_callback =
-      [result](const rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult& r) {
-        result->set_value(r);
-      };
+    [result](const rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult & r) {
+      result->set_value(r);
+    };
   SentGoal sent;
   sent.sent_at = Clock::now();
   sent.result = result->get_future().share();
@@ -75,7 +81,9 @@ std::optional<RosPeer::SentGoal> RosPeer::Send(int32_t task_mode, uint8_t class_
   return sent;
 }
 
-std::optional<GoalOutcome> RosPeer::Collect(const SentGoal& sent, std::chrono::milliseconds timeout) {
+std::optional<GoalOutcome> RosPeer::Collect(
+  const SentGoal & sent, std::chrono::milliseconds timeout)
+{
   GoalOutcome outcome = sent.outcome;
   if (!outcome.accepted) {
     return outcome;
@@ -89,18 +97,20 @@ std::optional<GoalOutcome> RosPeer::Collect(const SentGoal& sent, std::chrono::m
   outcome.status_code = wrapped.result->status_code;
   outcome.message = wrapped.result->message;
   outcome.elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent.sent_at);
+    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent.sent_at);
   return outcome;
 }
 
-bool RosPeer::SendGoalAsync(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout) {
+bool RosPeer::SendGoalAsync(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout)
+{
   auto sent = Send(task_mode, class_id, timeout);
   std::lock_guard<std::mutex> lock(mutex_);
   async_goal_ = sent;
   return sent && sent->outcome.accepted;
 }
 
-std::optional<GoalOutcome> RosPeer::WaitForAsyncResult(std::chrono::milliseconds timeout) {
+std::optional<GoalOutcome> RosPeer::WaitForAsyncResult(std::chrono::milliseconds timeout)
+{
   std::optional<SentGoal> sent;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -114,7 +124,9 @@ std::optional<GoalOutcome> RosPeer::WaitForAsyncResult(std::chrono::milliseconds
 
 void RosPeer::CancelAll() { action_client_->async_cancel_all_goals(); }
 
-GoalOutcome RosPeer::SendGoal(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout) {
+GoalOutcome RosPeer::SendGoal(
+  int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout)
+{
   const auto sent = Send(task_mode, class_id, timeout);
   if (!sent) {
     return GoalOutcome{};
@@ -123,30 +135,34 @@ GoalOutcome RosPeer::SendGoal(int32_t task_mode, uint8_t class_id, std::chrono::
   return Collect(*sent, timeout).value_or(accepted_only);
 }
 
-void RosPeer::ServeExceptionHandling(bool ret, std::chrono::milliseconds delay) {
+void RosPeer::ServeExceptionHandling(bool ret, std::chrono::milliseconds delay)
+{
   exception_service_ = node_->create_service<ExceptionHandleSrv>(
-      names_.exception_service,
-      [this, ret, delay](const std::shared_ptr<ExceptionHandleSrv::Request> request,
-                         std::shared_ptr<ExceptionHandleSrv::Response> response) {
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          exception_requests_.push_back(request->status_code);
-        }
-        std::this_thread::sleep_for(delay);
-        response->ret = ret;
-      },
-      rmw_qos_profile_services_default, reentrant_group_);
+    names_.exception_service,
+    [this, ret, delay](
+      const std::shared_ptr<ExceptionHandleSrv::Request> request,
+      std::shared_ptr<ExceptionHandleSrv::Response> response) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        exception_requests_.push_back(request->status_code);
+      }
+      std::this_thread::sleep_for(delay);
+      response->ret = ret;
+    },
+    rmw_qos_profile_services_default, reentrant_group_);
 }
 
-std::vector<int32_t> RosPeer::ExceptionRequests() const {
+std::vector<int32_t> RosPeer::ExceptionRequests() const
+{
   std::lock_guard<std::mutex> lock(mutex_);
   return exception_requests_;
 }
 
-void RosPeer::PublishObjects(std::size_t topic_index,
-                             const std::vector<std::pair<double, double>>& xy) {
+void RosPeer::PublishObjects(
+  std::size_t topic_index, const std::vector<std::pair<double, double>> & xy)
+{
   vantrelo_protocol::msg::ObjectList list;
-  for (const auto& [x, y] : xy) {
+  for (const auto & [x, y] : xy) {
     vantrelo_protocol::msg::Object object;
     object.x = x;
     object.y = y;
@@ -155,22 +171,26 @@ void RosPeer::PublishObjects(std::size_t topic_index,
   object_pubs_.at(topic_index)->publish(list);
 }
 
-std::vector<Stamped> RosPeer::StatusMessages() const {
+std::vector<Stamped> RosPeer::StatusMessages() const
+{
   std::lock_guard<std::mutex> lock(mutex_);
   return status_;
 }
 
-std::vector<Stamped> RosPeer::StopMessages() const {
+std::vector<Stamped> RosPeer::StopMessages() const
+{
   std::lock_guard<std::mutex> lock(mutex_);
   return stops_;
 }
 
-std::vector<Stamped> RosPeer::ExceptionReports() const {
+std::vector<Stamped> RosPeer::ExceptionReports() const
+{
   std::lock_guard<std::mutex> lock(mutex_);
   return reports_;
 }
 
-void RosPeer::ClearRecords() {
+void RosPeer::ClearRecords()
+{
   std::lock_guard<std::mutex> lock(mutex_);
   status_.clear();
   stops_.clear();

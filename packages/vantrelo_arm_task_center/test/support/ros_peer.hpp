@@ -8,24 +8,25 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include <rclcpp/rclcpp.hpp>
 #include <rclcpp_action/rclcpp_action.hpp>
 #include <std_msgs/msg/bool.hpp>
 #include <std_msgs/msg/string.hpp>
+#include <string>
+#include <thread>
 #include <vantrelo_protocol/action/arm_task_decision.hpp>
 #include <vantrelo_protocol/msg/exception_handle.hpp>
 #include <vantrelo_protocol/msg/object_list.hpp>
 #include <vantrelo_protocol/srv/exception_handle_srv.hpp>
+#include <vector>
 
-namespace test_support {
+namespace test_support
+{
 
 using Clock = std::chrono::steady_clock;
 
-struct GoalOutcome {
+struct GoalOutcome
+{
   bool accepted = false;
   bool result_received = false;
   bool success = false;
@@ -34,12 +35,14 @@ struct GoalOutcome {
   std::chrono::milliseconds elapsed{0};
 };
 
-struct Stamped {
+struct Stamped
+{
   Clock::time_point at;
   std::string text;
 };
 
-struct PeerNames {
+struct PeerNames
+{
   std::string action = "/test/arm_task_center";
   std::string exception_service = "/test/exception_handle";
   std::string exception_topic = "/test/exception_report";
@@ -47,11 +50,12 @@ struct PeerNames {
   std::vector<std::string> object_topics{"/test/objects_a", "/test/objects_b"};
 };
 
-class RosPeer {
- public:
+class RosPeer
+{
+public:
   using ArmTaskDecision = vantrelo_protocol::action::ArmTaskDecision;
 
-  explicit RosPeer(const PeerNames& names = PeerNames());
+  explicit RosPeer(const PeerNames & names = PeerNames());
   ~RosPeer();
 
   bool WaitForActionServer(std::chrono::seconds timeout);
@@ -67,7 +71,7 @@ class RosPeer {
   void ServeExceptionHandling(bool ret, std::chrono::milliseconds delay);
   std::vector<int32_t> ExceptionRequests() const;
 
-  void PublishObjects(std::size_t topic_index, const std::vector<std::pair<double, double>>& xy);
+  void PublishObjects(std::size_t topic_index, const std::vector<std::pair<double, double>> & xy);
 
   std::vector<Stamped> StatusMessages() const;
   std::vector<Stamped> StopMessages() const;
@@ -76,7 +80,7 @@ class RosPeer {
 
   rclcpp::Node::SharedPtr node() const { return node_; }
 
- private:
+private:
   PeerNames names_;
   rclcpp::Node::SharedPtr node_;
   rclcpp::CallbackGroup::SharedPtr reentrant_group_;
@@ -95,15 +99,18 @@ class RosPeer {
   std::vector<Stamped> stops_;
   std::vector<Stamped> reports_;
   using ResultFuture =
-      std::shared_future<rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult>;
-  struct SentGoal {
+    std::shared_future<rclcpp_action::ClientGoalHandle<ArmTaskDecision>::WrappedResult>;
+  struct SentGoal
+  {
     GoalOutcome outcome;
     ResultFuture result;
     Clock::time_point sent_at;
   };
   // Sends a goal and waits for its acceptance; nullopt if no answer came in time.
-  std::optional<SentGoal> Send(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout);
-  static std::optional<GoalOutcome> Collect(const SentGoal& sent, std::chrono::milliseconds timeout);
+  std::optional<SentGoal> Send(
+    int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout);
+  static std::optional<GoalOutcome> Collect(
+    const SentGoal & sent, std::chrono::milliseconds timeout);
 
   std::optional<SentGoal> async_goal_;
 };

@@ -3,7 +3,8 @@
 
 #include <rclcpp/rclcpp.hpp>
 
-int main(int argc, char** argv) {
+int main(int argc, char ** argv)
+{
   ::testing::InitGoogleTest(&argc, argv);
   rclcpp::init(argc, argv, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::None);
   const int result = RUN_ALL_TESTS();

@@ -8,31 +8,33 @@
 #include <string>
 #include <vector>
 
-namespace test_support {
+namespace test_support
+{
 
-class TaskCenterSetup {
- public:
+class TaskCenterSetup
+{
+public:
   TaskCenterSetup();
   ~TaskCenterSetup();
-  TaskCenterSetup(const TaskCenterSetup&) = delete;
-  TaskCenterSetup& operator=(const TaskCenterSetup&) = delete;
+  TaskCenterSetup(const TaskCenterSetup &) = delete;
+  TaskCenterSetup & operator=(const TaskCenterSetup &) = delete;
 
   // Parameter values as YAML text, keyed by name; a missing key is not written.
-  std::map<std::string, std::string>& params() { return params_; }
-  void WriteTree(const std::string& file_name, const std::string& xml);
-  void WriteArmConfig(const std::string& file_name, const std::string& yaml);
+  std::map<std::string, std::string> & params() { return params_; }
+  void WriteTree(const std::string & file_name, const std::string & xml);
+  void WriteArmConfig(const std::string & file_name, const std::string & yaml);
 
   // Writes the parameter file and returns its path.
   std::string WriteParamsFile() const;
   // Environment that makes the node find this installation first.
   std::map<std::string, std::string> Environment() const;
   // Command line for the node: --ros-args --params-file <file> and `extra`.
-  std::vector<std::string> NodeArguments(const std::vector<std::string>& extra = {}) const;
+  std::vector<std::string> NodeArguments(const std::vector<std::string> & extra = {}) const;
 
-  const std::string& root() const { return root_; }
-  const std::string& share_dir() const { return share_dir_; }
+  const std::string & root() const { return root_; }
+  const std::string & share_dir() const { return share_dir_; }
 
- private:
+private:
   std::string root_;
   std::string prefix_;
   std::string share_dir_;
@@ -40,6 +42,6 @@ class TaskCenterSetup {
 };
 
 // The tree every node test runs: one TaskModeScript bound to the blackboard.
-extern const char* const kScriptTreeXml;
+extern const char * const kScriptTreeXml;
 
 }  // namespace test_support

@@ -6,47 +6,52 @@
 //   5 throws                                    6 runs 1.5 s, then success with 556
 //   7 writes text that is no int32 to "status_code", then success
 //   8 runs until halted
-#include <chrono>
-#include <stdexcept>
-#include <string>
-
 #include <behaviortree_cpp/bt_factory.h>
-#include <common/logger.hpp>
-#include <vantrelo_protocol/msg/trash_info.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <common/logger.hpp>
+#include <stdexcept>
+#include <string>
+#include <vantrelo_protocol/msg/trash_info.hpp>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class TaskModeScript : public BT::StatefulActionNode {
- public:
-  TaskModeScript(const std::string& name, const BT::NodeConfig& config)
-      : BT::StatefulActionNode(name, config) {
+class TaskModeScript : public BT::StatefulActionNode
+{
+public:
+  TaskModeScript(const std::string & name, const BT::NodeConfig & config)
+  : BT::StatefulActionNode(name, config)
+  {
     // The tree is built after start-up has seeded the blackboard: show what it holds.
     std::vector<std::string> entries;
-    for (const auto& key : config.blackboard->getKeys()) {
+    for (const auto & key : config.blackboard->getKeys()) {
       std::string entry(key);
       std::string text;
-      if (config.blackboard->getEntry(entry)->value.isString() &&
-          config.blackboard->get<std::string>(entry, text)) {
+      if (
+        config.blackboard->getEntry(entry)->value.isString() &&
+        config.blackboard->get<std::string>(entry, text)) {
         entry += "=" + text;
       }
       entries.push_back(entry);
     }
     std::sort(entries.begin(), entries.end());
     std::string joined;
-    for (const auto& entry : entries) {
+    for (const auto & entry : entries) {
       joined += (joined.empty() ? "" : ",") + entry;
     }
     LOG_INFO("TaskModeScript blackboard: {}", joined);
   }
 
-  static BT::PortsList providedPorts() {
+  static BT::PortsList providedPorts()
+  {
     return {BT::InputPort<int>("task_mode"), BT::OutputPort<int>("status_code")};
   }
 
-  BT::NodeStatus onStart() override {
+  BT::NodeStatus onStart() override
+  {
     const auto mode = getInput<int>("task_mode");
     if (!mode) {
       throw BT::RuntimeError("TaskModeScript: no task_mode: ", mode.error());
@@ -74,12 +79,16 @@ class TaskModeScript : public BT::StatefulActionNode {
     }
   }
 
-  BT::NodeStatus onRunning() override {
-    if (mode_ == 6 && std::chrono::steady_clock::now() - started_ >= std::chrono::milliseconds(1500)) {
+  BT::NodeStatus onRunning() override
+  {
+    if (
+      mode_ == 6 &&
+      std::chrono::steady_clock::now() - started_ >= std::chrono::milliseconds(1500)) {
       setOutput("status_code", 556);
       const auto target =
-          config().blackboard->get<vantrelo_protocol::msg::TrashInfo>("aim_trash_info");
-      LOG_INFO("TaskModeScript finished with aim class_id {}", static_cast<unsigned>(target.class_id));
+        config().blackboard->get<vantrelo_protocol::msg::TrashInfo>("aim_trash_info");
+      LOG_INFO(
+        "TaskModeScript finished with aim class_id {}", static_cast<unsigned>(target.class_id));
       return BT::NodeStatus::SUCCESS;
     }
     return BT::NodeStatus::RUNNING;
@@ -87,7 +96,7 @@ class TaskModeScript : public BT::StatefulActionNode {
 
   void onHalted() override {}
 
- private:
+private:
   int mode_ = 0;
   std::chrono::steady_clock::time_point started_;
 };

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "vantrelo_protocol/msg/object_list.hpp"
 #include "vantrelo_arm_tools/subcommand.hpp"
+#include "vantrelo_protocol/msg/object_list.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds kShutdownPollPeriod{20};
 
 // Waits until `future` is ready, `deadline` (if any) has passed, or ROS shuts
 // down; a future that is ready counts as ready even after shutdown.
-template<typename FutureT>
+template <typename FutureT>
 WaitOutcome wait_for_future(const FutureT & future, std::optional<SteadyTime> deadline)
 {
   while (true) {

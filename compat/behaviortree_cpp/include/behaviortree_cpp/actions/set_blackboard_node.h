@@ -19,8 +19,9 @@ public:
   static PortsList providedPorts()
   {
     return { InputPort("value", "Value to be written into the output_key"),
-             BidirectionalPort("output_key", "Name of the blackboard entry where the "
-                                             "value should be written") };
+             BidirectionalPort("output_key",
+                               "Name of the blackboard entry where the "
+                               "value should be written") };
   }
 
 private:

@@ -18,8 +18,9 @@ public:
 
   static PortsList providedPorts()
   {
-    return { InputPort<int>(NUM_ATTEMPTS, "Execute again a failing child up to N times. "
-                                          "Use -1 to create an infinite loop.") };
+    return { InputPort<int>(NUM_ATTEMPTS,
+                            "Execute again a failing child up to N times. "
+                            "Use -1 to create an infinite loop.") };
   }
 
   void halt() override;

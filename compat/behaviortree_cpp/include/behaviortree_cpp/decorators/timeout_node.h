@@ -21,8 +21,9 @@ public:
 
   static PortsList providedPorts()
   {
-    return { InputPort<unsigned>("msec", "After a certain amount of time, "
-                                         "halt() the child if it is still running.") };
+    return { InputPort<unsigned>("msec",
+                                 "After a certain amount of time, "
+                                 "halt() the child if it is still running.") };
   }
 
 private:

@@ -23,8 +23,8 @@ class Any
   // Enums, bool and the other integers are kept as int64_t.
   template <typename T>
   using EnableIntegral =
-      std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>) &&
-                           !std::is_same_v<T, uint64_t> && !std::is_same_v<T, unsigned long long>,
+      std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>)&&!std::is_same_v<T, uint64_t> &&
+                           !std::is_same_v<T, unsigned long long>,
                        int>;
 
   template <typename T>
@@ -34,9 +34,8 @@ class Any
   template <typename T>
   using EnableNonIntegral =
       std::enable_if_t<!std::is_integral_v<T> && !std::is_enum_v<T> &&
-                           !std::is_floating_point_v<T> &&
-                           !std::is_same_v<T, std::string> && !std::is_same_v<T, Any> &&
-                           !std::is_convertible_v<T, std::string_view>,
+                           !std::is_floating_point_v<T> && !std::is_same_v<T, std::string> &&
+                           !std::is_same_v<T, Any> && !std::is_convertible_v<T, std::string_view>,
                        int>;
 
 public:
@@ -52,8 +51,7 @@ public:
 
   explicit Any(const std::string& str) : any_(str), original_type_(typeid(std::string)) {}
   explicit Any(const char* str) : any_(std::string(str)), original_type_(typeid(std::string)) {}
-  explicit Any(std::string_view str)
-    : any_(std::string(str)), original_type_(typeid(std::string))
+  explicit Any(std::string_view str) : any_(std::string(str)), original_type_(typeid(std::string))
   {}
 
   template <typename T>
@@ -176,8 +174,8 @@ private:
   template <typename T>
   std::string errorMsg() const
   {
-    return StrCat("[Any::convert]: no known safe conversion between [", demangle(type()),
-                  "] and [", demangle(typeid(T)), "]");
+    return StrCat("[Any::convert]: no known safe conversion between [", demangle(type()), "] and [",
+                  demangle(typeid(T)), "]");
   }
 
   template <typename SRC, typename DST>
@@ -276,7 +274,8 @@ Expected<DST> Any::convert() const
 template <typename T>
 Expected<T> Any::tryCast() const
 {
-  static_assert(!std::is_reference_v<T>, "Any::cast uses value semantic, can not cast to reference");
+  static_assert(!std::is_reference_v<T>,
+                "Any::cast uses value semantic, can not cast to reference");
   if(any_.has_value() == false)
   {
     throw std::runtime_error("Any::cast failed because it is empty");

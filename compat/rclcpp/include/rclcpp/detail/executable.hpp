@@ -31,7 +31,7 @@ public:
   // Claims the pending work for one execute(); called under the executor's lock.
   virtual bool try_claim(int64_t now_ns);
   // The steady-clock time the next work is due, for timers; max() otherwise.
-  virtual int64_t due_ns() const {return std::numeric_limits<int64_t>::max();}
+  virtual int64_t due_ns() const { return std::numeric_limits<int64_t>::max(); }
   // Takes the claimed work and runs the user's callback on the calling thread.
   virtual void execute() = 0;
 
@@ -46,7 +46,7 @@ protected:
   // `group` is the group the entity's callbacks run in; it must not be null.
   explicit Executable(const std::shared_ptr<rclcpp::CallbackGroup> & group);
   // Whether the group lets several threads run this entity at once.
-  bool reentrant() const {return reentrant_;}
+  bool reentrant() const { return reentrant_; }
   // Wakes the executor without changing readiness (e.g. a timer was reset).
   void wake_executor() const;
 

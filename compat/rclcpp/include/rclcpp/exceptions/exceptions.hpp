@@ -22,8 +22,7 @@ namespace exceptions
 class InvalidNodeError : public std::runtime_error
 {
 public:
-  InvalidNodeError()
-  : std::runtime_error("node is invalid") {}
+  InvalidNodeError() : std::runtime_error("node is invalid") {}
 };
 
 /// Base of the name errors: says which kind of name, why it is invalid and where (a caret).
@@ -31,20 +30,17 @@ class NameValidationError : public std::invalid_argument
 {
 public:
   NameValidationError(
-    const char * name_type_,
-    const char * name_,
-    const char * error_msg_,
-    size_t invalid_index_)
+    const char * name_type_, const char * name_, const char * error_msg_, size_t invalid_index_)
   : std::invalid_argument(format_error(name_type_, name_, error_msg_, invalid_index_)),
-    name_type(name_type_), name(name_), error_msg(error_msg_), invalid_index(invalid_index_)
-  {}
+    name_type(name_type_),
+    name(name_),
+    error_msg(error_msg_),
+    invalid_index(invalid_index_)
+  {
+  }
 
-  static std::string
-  format_error(
-    const char * name_type,
-    const char * name,
-    const char * error_msg,
-    size_t invalid_index);
+  static std::string format_error(
+    const char * name_type, const char * name, const char * error_msg, size_t invalid_index);
 
   const std::string name_type;
   const std::string name;
@@ -57,7 +53,8 @@ class InvalidNodeNameError : public NameValidationError
 public:
   InvalidNodeNameError(const char * node_name, const char * error_msg, size_t invalid_index)
   : NameValidationError("node name", node_name, error_msg, invalid_index)
-  {}
+  {
+  }
 };
 
 class InvalidNamespaceError : public NameValidationError
@@ -65,7 +62,8 @@ class InvalidNamespaceError : public NameValidationError
 public:
   InvalidNamespaceError(const char * namespace_, const char * error_msg, size_t invalid_index)
   : NameValidationError("namespace", namespace_, error_msg, invalid_index)
-  {}
+  {
+  }
 };
 
 class InvalidTopicNameError : public NameValidationError
@@ -73,7 +71,8 @@ class InvalidTopicNameError : public NameValidationError
 public:
   InvalidTopicNameError(const char * topic_name, const char * error_msg, size_t invalid_index)
   : NameValidationError("topic name", topic_name, error_msg, invalid_index)
-  {}
+  {
+  }
 };
 
 class InvalidServiceNameError : public NameValidationError
@@ -81,19 +80,16 @@ class InvalidServiceNameError : public NameValidationError
 public:
   InvalidServiceNameError(const char * service_name, const char * error_msg, size_t invalid_index)
   : NameValidationError("service name", service_name, error_msg, invalid_index)
-  {}
+  {
+  }
 };
 
 /// Throws the exception rclcpp maps an rcl return code to (RCLBadAlloc, RCLInvalidArgument,
 /// RCLInvalidROSArgsError or RCLError). what() is "<prefix>: <message>, at <file>:<line>"; a null
 /// error_state means the current thread's rcl error state, which reset_error then clears.
-[[noreturn]]
-void
-throw_from_rcl_error(
-  rcl_ret_t ret,
-  const std::string & prefix = "",
-  const rcl_error_state_t * error_state = nullptr,
-  void (* reset_error)() = rcl_reset_error);
+[[noreturn]] void throw_from_rcl_error(
+  rcl_ret_t ret, const std::string & prefix = "", const rcl_error_state_t * error_state = nullptr,
+  void (*reset_error)() = rcl_reset_error);
 
 /// The rcl return code and error state, kept beside the std exception each subclass also is.
 class RCLErrorBase
@@ -128,9 +124,7 @@ class RCLInvalidArgument : public RCLErrorBase, public std::invalid_argument
 {
 public:
   RCLInvalidArgument(
-    rcl_ret_t ret,
-    const rcl_error_state_t * error_state,
-    const std::string & prefix);
+    rcl_ret_t ret, const rcl_error_state_t * error_state, const std::string & prefix);
   RCLInvalidArgument(const RCLErrorBase & base_exc, const std::string & prefix);
 };
 
@@ -155,15 +149,13 @@ public:
 class InvalidEventError : public std::runtime_error
 {
 public:
-  InvalidEventError()
-  : std::runtime_error("event is invalid") {}
+  InvalidEventError() : std::runtime_error("event is invalid") {}
 };
 
 class EventNotRegisteredError : public std::runtime_error
 {
 public:
-  EventNotRegisteredError()
-  : std::runtime_error("event already registered") {}
+  EventNotRegisteredError() : std::runtime_error("event already registered") {}
 };
 
 class InvalidParametersException : public std::runtime_error
@@ -184,7 +176,8 @@ class InvalidParameterTypeException : public std::runtime_error
 public:
   InvalidParameterTypeException(const std::string & name, const std::string & message)
   : std::runtime_error("parameter '" + name + "' has invalid type: " + message)
-  {}
+  {
+  }
 };
 
 class UninitializedStaticallyTypedParameterException : public std::runtime_error
@@ -192,7 +185,8 @@ class UninitializedStaticallyTypedParameterException : public std::runtime_error
 public:
   explicit UninitializedStaticallyTypedParameterException(const std::string & name)
   : std::runtime_error("Statically typed parameter '" + name + "' must be initialized.")
-  {}
+  {
+  }
 };
 
 class ParameterAlreadyDeclaredException : public std::runtime_error
@@ -226,7 +220,8 @@ class ParameterUninitializedException : public std::runtime_error
 public:
   explicit ParameterUninitializedException(const std::string & name)
   : std::runtime_error("parameter '" + name + "' is not initialized")
-  {}
+  {
+  }
 };
 
 }  // namespace exceptions

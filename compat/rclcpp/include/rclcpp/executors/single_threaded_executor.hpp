@@ -13,7 +13,8 @@ class SingleThreadedExecutor : public rclcpp::Executor
 public:
   RCLCPP_SMART_PTR_DEFINITIONS_NOT_COPYABLE(SingleThreadedExecutor)
 
-  explicit SingleThreadedExecutor(const rclcpp::ExecutorOptions & options = rclcpp::ExecutorOptions());
+  explicit SingleThreadedExecutor(
+    const rclcpp::ExecutorOptions & options = rclcpp::ExecutorOptions());
   ~SingleThreadedExecutor() override;
 
   void spin() override;

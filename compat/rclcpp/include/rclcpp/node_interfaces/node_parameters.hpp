@@ -27,8 +27,7 @@ public:
   /// dynamically typed, with the override's value.
   NodeParameters(
     const std::map<std::string, rclcpp::ParameterValue> & parameter_overrides,
-    bool allow_undeclared_parameters,
-    bool automatically_declare_parameters_from_overrides);
+    bool allow_undeclared_parameters, bool automatically_declare_parameters_from_overrides);
 
   NodeParameters(const NodeParameters &) = delete;
   NodeParameters & operator=(const NodeParameters &) = delete;
@@ -37,41 +36,30 @@ public:
   /// default_value; the parameter's type is then fixed to the default's. Throws
   /// ParameterAlreadyDeclaredException, InvalidParametersException (empty name) or
   /// InvalidParameterTypeException (an override of another type).
-  const rclcpp::ParameterValue &
-  declare_parameter(
-    const std::string & name,
-    const rclcpp::ParameterValue & default_value,
+  const rclcpp::ParameterValue & declare_parameter(
+    const std::string & name, const rclcpp::ParameterValue & default_value,
     bool ignore_override = false);
 
   /// Declares a parameter of the given type; without an override it has no value yet.
-  const rclcpp::ParameterValue &
-  declare_parameter(
-    const std::string & name,
-    rclcpp::ParameterType type,
-    bool ignore_override = false);
+  const rclcpp::ParameterValue & declare_parameter(
+    const std::string & name, rclcpp::ParameterType type, bool ignore_override = false);
 
   /// Throws ParameterNotDeclaredException.
-  void
-  undeclare_parameter(const std::string & name);
+  void undeclare_parameter(const std::string & name);
 
-  bool
-  has_parameter(const std::string & name) const;
+  bool has_parameter(const std::string & name) const;
 
   /// Throws ParameterNotDeclaredException (what() = name) for an undeclared parameter unless
   /// undeclared parameters are allowed (then a Parameter without name and value comes back), and
   /// ParameterUninitializedException for a statically typed one that has no value.
-  rclcpp::Parameter
-  get_parameter(const std::string & name) const;
+  rclcpp::Parameter get_parameter(const std::string & name) const;
 
   /// False, without throwing, if the parameter is not declared or has no value.
-  bool
-  get_parameter(const std::string & name, rclcpp::Parameter & parameter) const;
+  bool get_parameter(const std::string & name, rclcpp::Parameter & parameter) const;
 
-  std::vector<rclcpp::Parameter>
-  get_parameters(const std::vector<std::string> & names) const;
+  std::vector<rclcpp::Parameter> get_parameters(const std::vector<std::string> & names) const;
 
-  const std::map<std::string, rclcpp::ParameterValue> &
-  get_parameter_overrides() const;
+  const std::map<std::string, rclcpp::ParameterValue> & get_parameter_overrides() const;
 
 private:
   struct Declared
@@ -81,8 +69,7 @@ private:
     bool dynamic_typing;
   };
 
-  const rclcpp::ParameterValue &
-  declare_locked(
+  const rclcpp::ParameterValue & declare_locked(
     const std::string & name, const rclcpp::ParameterValue & default_value,
     rclcpp::ParameterType type, bool dynamic_typing, bool ignore_override);
 

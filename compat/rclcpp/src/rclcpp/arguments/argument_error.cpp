@@ -8,8 +8,7 @@ namespace rclcpp
 namespace detail
 {
 
-std::string
-package_relative_path(const char * file)
+std::string package_relative_path(const char * file)
 {
   const std::string path(file);
   const std::string::size_type src = path.rfind("/src/rclcpp/");
@@ -18,7 +17,8 @@ package_relative_path(const char * file)
 
 ArgumentError::ArgumentError(const std::string & message, const char * file, int line)
 : std::runtime_error(message + ", at " + package_relative_path(file) + ":" + std::to_string(line))
-{}
+{
+}
 
 }  // namespace detail
 }  // namespace rclcpp

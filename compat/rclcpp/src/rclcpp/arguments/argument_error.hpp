@@ -17,8 +17,7 @@ public:
 };
 
 /// The source file as rcl names its own: relative to the package, "./src/...".
-std::string
-package_relative_path(const char * file);
+std::string package_relative_path(const char * file);
 
 }  // namespace detail
 }  // namespace rclcpp

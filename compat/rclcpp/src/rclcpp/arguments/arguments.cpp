@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "rclcpp/arguments/argument_error.hpp"
+#include "rclcpp/arguments/yaml_values.hpp"
+#include "rclcpp/exceptions.hpp"
 #include "rcutils/allocator.h"
 #include "rcutils/error_handling.h"
 #include "rcutils/logging.h"
 #include "rcutils/logging_macros.h"
-
-#include "rclcpp/arguments/argument_error.hpp"
-#include "rclcpp/arguments/yaml_values.hpp"
-#include "rclcpp/exceptions.hpp"
 
 namespace rclcpp
 {
@@ -26,8 +25,7 @@ namespace
 {
 
 // Where the longest lexer token starting at pos ends (pos itself if none starts there).
-size_t
-token_end(const std::string & text, size_t pos)
+size_t token_end(const std::string & text, size_t pos)
 {
   const size_t size = text.size();
   size_t i = pos;
@@ -53,37 +51,33 @@ token_end(const std::string & text, size_t pos)
   return i;
 }
 
-bool
-is_token(const std::string & text)
+bool is_token(const std::string & text)
 {
   return !text.empty() && token_end(text, 0) == text.size();
 }
 
-bool
-starts_with(const std::string & text, const char * prefix)
+bool starts_with(const std::string & text, const char * prefix)
 {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 // The "node:" in front of a rule, if there is one (a token followed by ':' that is not ':=').
-size_t
-node_prefix_end(const std::string & rule)
+size_t node_prefix_end(const std::string & rule)
 {
   // The lexer reads these schemes as one lexeme, not as a token and a colon.
   if (starts_with(rule, "rostopic://") || starts_with(rule, "rosservice://")) {
     return 0;
   }
   const size_t end = token_end(rule, 0);
-  if (end > 0 && end < rule.size() && rule[end] == ':' &&
-    !(end + 1 < rule.size() && rule[end + 1] == '='))
-  {
+  if (
+    end > 0 && end < rule.size() && rule[end] == ':' &&
+    !(end + 1 < rule.size() && rule[end + 1] == '=')) {
     return end + 1;
   }
   return 0;
 }
 
-void
-check_wildcards_and_backreferences(const std::string & name, size_t at)
+void check_wildcards_and_backreferences(const std::string & name, size_t at)
 {
   if (name.compare(at, 2, "**") == 0) {
     throw RCLCPP_ARGUMENT_ERROR("Wildcard '**' is not implemented");
@@ -91,16 +85,15 @@ check_wildcards_and_backreferences(const std::string & name, size_t at)
   if (name[at] == '*') {
     throw RCLCPP_ARGUMENT_ERROR("Wildcard '*' is not implemented");
   }
-  if (name[at] == '\\' && at + 1 < name.size() &&
-    std::isdigit(static_cast<unsigned char>(name[at + 1])))
-  {
+  if (
+    name[at] == '\\' && at + 1 < name.size() &&
+    std::isdigit(static_cast<unsigned char>(name[at + 1]))) {
     throw RCLCPP_ARGUMENT_ERROR("Backreferences are not implemented");
   }
 }
 
 // A parameter name: segments separated by '.', each a run of tokens and '/'.
-void
-check_parameter_name(const std::string & name)
+void check_parameter_name(const std::string & name)
 {
   if (name.empty()) {
     throw RCLCPP_ARGUMENT_ERROR("Expecting a parameter name before ':='");
@@ -111,7 +104,7 @@ check_parameter_name(const std::string & name)
     if (name[i] == '.') {
       if (segment_empty) {
         throw RCLCPP_ARGUMENT_ERROR(
-                "Parameter name '" + name + "' has an empty part at index " + std::to_string(i));
+          "Parameter name '" + name + "' has an empty part at index " + std::to_string(i));
       }
       segment_empty = true;
       ++i;
@@ -126,8 +119,7 @@ check_parameter_name(const std::string & name)
     if (end == i) {
       check_wildcards_and_backreferences(name, i);
       throw RCLCPP_ARGUMENT_ERROR(
-              "Parameter name '" + name + "' has an unexpected character at index " +
-              std::to_string(i));
+        "Parameter name '" + name + "' has an unexpected character at index " + std::to_string(i));
     }
     segment_empty = false;
     i = end;
@@ -138,8 +130,7 @@ check_parameter_name(const std::string & name)
 }
 
 // A topic or service name in a remap rule: optional "~/" or "/", then token ('/' token)*.
-void
-check_remap_name(const std::string & name, const char * side)
+void check_remap_name(const std::string & name, const char * side)
 {
   size_t i = 0;
   if (starts_with(name, "~/")) {
@@ -154,8 +145,8 @@ check_remap_name(const std::string & name, const char * side)
         check_wildcards_and_backreferences(name, i);
       }
       throw RCLCPP_ARGUMENT_ERROR(
-              std::string("Expecting a name token in the ") + side + " '" + name + "' at index " +
-              std::to_string(i));
+        std::string("Expecting a name token in the ") + side + " '" + name + "' at index " +
+        std::to_string(i));
     }
     i = end;
     if (i == name.size()) {
@@ -163,15 +154,14 @@ check_remap_name(const std::string & name, const char * side)
     }
     if (name[i] != '/') {
       throw RCLCPP_ARGUMENT_ERROR(
-              std::string("Expecting '/' in the ") + side + " '" + name + "' at index " +
-              std::to_string(i));
+        std::string("Expecting '/' in the ") + side + " '" + name + "' at index " +
+        std::to_string(i));
     }
     ++i;
   }
 }
 
-bool
-is_fully_qualified_namespace(const std::string & ns)
+bool is_fully_qualified_namespace(const std::string & ns)
 {
   if (!starts_with(ns, "/")) {
     return false;
@@ -193,8 +183,7 @@ is_fully_qualified_namespace(const std::string & ns)
   return true;
 }
 
-void
-parse_parameter_rule(const std::string & rule, ParameterRules & rules)
+void parse_parameter_rule(const std::string & rule, ParameterRules & rules)
 {
   const size_t name_begin = node_prefix_end(rule);
   const std::string node_pattern = name_begin > 0 ? rule.substr(0, name_begin - 1) : "/**";
@@ -207,8 +196,7 @@ parse_parameter_rule(const std::string & rule, ParameterRules & rules)
   rules.set(node_pattern, name, parse_yaml_value(rule.substr(separator + 2)));
 }
 
-RemapRule
-parse_remap_rule(const std::string & rule)
+RemapRule parse_remap_rule(const std::string & rule)
 {
   RemapRule parsed;
   const size_t begin = node_prefix_end(rule);
@@ -259,21 +247,19 @@ parse_remap_rule(const std::string & rule)
   return parsed;
 }
 
-int
-severity_of(const std::string & level)
+int severity_of(const std::string & level)
 {
   int severity = 0;
-  if (rcutils_logging_severity_level_from_string(
-      level.c_str(), rcutils_get_default_allocator(), &severity) != RCUTILS_RET_OK)
-  {
+  if (
+    rcutils_logging_severity_level_from_string(
+      level.c_str(), rcutils_get_default_allocator(), &severity) != RCUTILS_RET_OK) {
     rcutils_reset_error();
     throw RCLCPP_ARGUMENT_ERROR("Argument does not use a valid severity level");
   }
   return severity;
 }
 
-void
-parse_log_level(const std::string & rule, Arguments & arguments)
+void parse_log_level(const std::string & rule, Arguments & arguments)
 {
   const size_t separator = rule.find(":=");
   if (separator == std::string::npos) {
@@ -295,8 +281,7 @@ parse_log_level(const std::string & rule, Arguments & arguments)
 }
 
 // "--enable-<suffix>" / "--disable-<suffix>": sets disabled and returns true; false if no match.
-bool
-parse_disabling_flag(const std::string & arg, const char * suffix, bool & disabled)
+bool parse_disabling_flag(const std::string & arg, const char * suffix, bool & disabled)
 {
   if (arg == std::string("--enable-") + suffix) {
     disabled = false;
@@ -310,21 +295,18 @@ parse_disabling_flag(const std::string & arg, const char * suffix, bool & disabl
 }
 
 // A malformed ROS argument ends parsing like rcl_parse_arguments failing in rclcpp.
-[[noreturn]] void
-fail(const std::string & error_prefix, const std::string & message, int line)
+[[noreturn]] void fail(const std::string & error_prefix, const std::string & message, int line)
 {
   rcl_error_state_t state{};
   std::strncpy(state.message, message.c_str(), sizeof(state.message) - 1);
-  std::strncpy(
-    state.file, package_relative_path(__FILE__).c_str(), sizeof(state.file) - 1);
+  std::strncpy(state.file, package_relative_path(__FILE__).c_str(), sizeof(state.file) - 1);
   state.line_number = static_cast<uint64_t>(line);
   exceptions::throw_from_rcl_error(RCL_RET_INVALID_ROS_ARGS, error_prefix, &state, nullptr);
 }
 
 }  // namespace
 
-Arguments
-parse_arguments(const std::vector<std::string> & args, const std::string & error_prefix)
+Arguments parse_arguments(const std::vector<std::string> & args, const std::string & error_prefix)
 {
   Arguments arguments;
   bool in_ros_args = false;
@@ -340,8 +322,10 @@ parse_arguments(const std::vector<std::string> & args, const std::string & error
       try {
         arguments.remap_rules.push_back(parse_remap_rule(arg));
         RCUTILS_LOG_WARN_NAMED(
-          "rcl", "Found remap rule '%s'. This syntax is deprecated. Use '--ros-args --remap %s' "
-          "instead.", arg.c_str(), arg.c_str());
+          "rcl",
+          "Found remap rule '%s'. This syntax is deprecated. Use '--ros-args --remap %s' "
+          "instead.",
+          arg.c_str(), arg.c_str());
       } catch (const ArgumentError &) {
         arguments.unparsed_args.push_back(arg);
       }
@@ -366,22 +350,24 @@ parse_arguments(const std::vector<std::string> & args, const std::string & error
         parse_parameter_rule(value, arguments.parameter_overrides);
       } catch (const ArgumentError & error) {
         fail(
-          error_prefix, "Couldn't parse parameter override rule: '" + arg + " " + value +
-          "'. Error: " + error.what(), __LINE__);
+          error_prefix,
+          "Couldn't parse parameter override rule: '" + arg + " " + value +
+            "'. Error: " + error.what(),
+          __LINE__);
       }
       ++i;
     } else if (arg == "-r" || arg == "--remap") {
       if (!has_value) {
         fail(
-          error_prefix, "Couldn't parse trailing " + arg + " flag. No remap rule found.",
-          __LINE__);
+          error_prefix, "Couldn't parse trailing " + arg + " flag. No remap rule found.", __LINE__);
       }
       try {
         arguments.remap_rules.push_back(parse_remap_rule(value));
       } catch (const ArgumentError & error) {
         fail(
-          error_prefix, "Couldn't parse remap rule: '" + arg + " " + value + "'. Error: " +
-          error.what(), __LINE__);
+          error_prefix,
+          "Couldn't parse remap rule: '" + arg + " " + value + "'. Error: " + error.what(),
+          __LINE__);
       }
       ++i;
     } else if (arg == "--params-file") {
@@ -394,23 +380,26 @@ parse_arguments(const std::vector<std::string> & args, const std::string & error
         load_parameter_file(value, arguments.parameter_overrides);
       } catch (const ArgumentError & error) {
         fail(
-          error_prefix, "Couldn't parse params file: '" + arg + " " + value + "'. Error: " +
-          error.what(), __LINE__);
+          error_prefix,
+          "Couldn't parse params file: '" + arg + " " + value + "'. Error: " + error.what(),
+          __LINE__);
       }
       arguments.parameter_files.push_back(value);
       ++i;
     } else if (arg == "--log-level") {
       if (!has_value) {
         fail(
-          error_prefix, "Couldn't parse trailing log level flag: '" + arg +
-          "'. No log level provided.", __LINE__);
+          error_prefix,
+          "Couldn't parse trailing log level flag: '" + arg + "'. No log level provided.",
+          __LINE__);
       }
       try {
         parse_log_level(value, arguments);
       } catch (const ArgumentError & error) {
         fail(
-          error_prefix, "Couldn't parse log level: '" + arg + " " + value + "'. Error: " +
-          error.what(), __LINE__);
+          error_prefix,
+          "Couldn't parse log level: '" + arg + " " + value + "'. Error: " + error.what(),
+          __LINE__);
       }
       ++i;
     } else if (arg == "--log-config-file") {
@@ -432,16 +421,14 @@ parse_arguments(const std::vector<std::string> & args, const std::string & error
     } else if (
       !parse_disabling_flag(arg, "stdout-logs", arguments.log_stdout_disabled) &&
       !parse_disabling_flag(arg, "rosout-logs", arguments.log_rosout_disabled) &&
-      !parse_disabling_flag(arg, "external-lib-logs", arguments.log_ext_lib_disabled))
-    {
+      !parse_disabling_flag(arg, "external-lib-logs", arguments.log_ext_lib_disabled)) {
       arguments.unparsed_ros_args.push_back(arg);
     }
   }
   return arguments;
 }
 
-Arguments
-parse_arguments(int argc, char const * const * argv, const std::string & error_prefix)
+Arguments parse_arguments(int argc, char const * const * argv, const std::string & error_prefix)
 {
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
@@ -450,8 +437,7 @@ parse_arguments(int argc, char const * const * argv, const std::string & error_p
   return parse_arguments(args, error_prefix);
 }
 
-void
-throw_if_unknown_ros_arguments(const Arguments & arguments)
+void throw_if_unknown_ros_arguments(const Arguments & arguments)
 {
   if (!arguments.unparsed_ros_args.empty()) {
     std::vector<std::string> unknown = arguments.unparsed_ros_args;
@@ -459,8 +445,7 @@ throw_if_unknown_ros_arguments(const Arguments & arguments)
   }
 }
 
-std::vector<std::string>
-remove_ros_arguments(int argc, char const * const * argv)
+std::vector<std::string> remove_ros_arguments(int argc, char const * const * argv)
 {
   return parse_arguments(argc, argv, "failed to parse arguments").unparsed_args;
 }

@@ -16,8 +16,7 @@ namespace detail
 
 /// What a remap rule renames; topic and service bits may both be set ("from:=to" without a
 /// rostopic:// or rosservice:// scheme applies to both).
-enum RemapType : unsigned
-{
+enum RemapType : unsigned {
   kTopicRemap = 1u,
   kServiceRemap = 2u,
   kNodeNameRemap = 4u,
@@ -65,19 +64,15 @@ struct Arguments
 /// does not parse, a parameter file that cannot be read) throws
 /// exceptions::RCLInvalidROSArgsError whose what() is "<error_prefix>: <rcl's message>".
 /// Unknown flags are only collected; see throw_if_unknown_ros_arguments.
-Arguments
-parse_arguments(const std::vector<std::string> & args, const std::string & error_prefix);
+Arguments parse_arguments(const std::vector<std::string> & args, const std::string & error_prefix);
 
-Arguments
-parse_arguments(int argc, char const * const * argv, const std::string & error_prefix);
+Arguments parse_arguments(int argc, char const * const * argv, const std::string & error_prefix);
 
 /// exceptions::UnknownROSArgsError ("found unknown ROS arguments: '--foo'") if there are any.
-void
-throw_if_unknown_ros_arguments(const Arguments & arguments);
+void throw_if_unknown_ros_arguments(const Arguments & arguments);
 
 /// The arguments that are not ROS arguments, argv[0] included (rclcpp::remove_ros_arguments).
-std::vector<std::string>
-remove_ros_arguments(int argc, char const * const * argv);
+std::vector<std::string> remove_ros_arguments(int argc, char const * const * argv);
 
 }  // namespace detail
 }  // namespace rclcpp

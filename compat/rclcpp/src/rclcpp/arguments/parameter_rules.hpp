@@ -26,12 +26,11 @@ public:
     std::vector<std::pair<std::string, ParameterValue>> parameters;
   };
 
-  void
-  set(const std::string & node_pattern, const std::string & parameter_name,
+  void set(
+    const std::string & node_pattern, const std::string & parameter_name,
     const ParameterValue & value);
 
-  const std::vector<NodeEntry> &
-  nodes() const;
+  const std::vector<NodeEntry> & nodes() const;
 
 private:
   std::vector<NodeEntry> nodes_;

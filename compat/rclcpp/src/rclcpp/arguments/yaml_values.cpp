@@ -26,8 +26,7 @@ namespace
 
 constexpr const char kParametersKey[] = "ros__parameters";
 
-bool
-is_one_of(const std::string & text, std::initializer_list<const char *> spellings)
+bool is_one_of(const std::string & text, std::initializer_list<const char *> spellings)
 {
   for (const char * spelling : spellings) {
     if (text == spelling) {
@@ -37,8 +36,7 @@ is_one_of(const std::string & text, std::initializer_list<const char *> spelling
   return false;
 }
 
-bool
-parse_integer(const std::string & text, int64_t & value)
+bool parse_integer(const std::string & text, int64_t & value)
 {
   if (text.empty()) {
     return false;
@@ -53,8 +51,7 @@ parse_integer(const std::string & text, int64_t & value)
   return true;
 }
 
-bool
-parse_double(const std::string & text, double & value)
+bool parse_double(const std::string & text, double & value)
 {
   if (is_one_of(text, {".nan", ".NaN", ".NAN"})) {
     value = std::numeric_limits<double>::quiet_NaN();
@@ -81,8 +78,7 @@ parse_double(const std::string & text, double & value)
   return true;
 }
 
-int
-line_of(const YAML::Node & node)
+int line_of(const YAML::Node & node)
 {
   // An empty document has no position.
   return std::max(node.Mark().line, 0) + 1;
@@ -91,8 +87,7 @@ line_of(const YAML::Node & node)
 // yaml-cpp turns the plain scalars "~", "null", "Null" and "NULL" and a missing value alike into
 // a null node. rcl sees the first four as the strings they are and rejects a missing value, so
 // the source text at the node decides.
-std::string
-null_literal(const YAML::Node & node, const std::string & source)
+std::string null_literal(const YAML::Node & node, const std::string & source)
 {
   const YAML::Mark mark = node.Mark();
   if (mark.pos < 0 || static_cast<size_t>(mark.pos) >= source.size()) {
@@ -104,9 +99,9 @@ null_literal(const YAML::Node & node, const std::string & source)
       continue;
     }
     const size_t after = static_cast<size_t>(mark.pos) + candidate.size();
-    if (after == source.size() || std::string(" \t\r\n,]}#").find(source[after]) !=
-      std::string::npos)
-    {
+    if (
+      after == source.size() ||
+      std::string(" \t\r\n,]}#").find(source[after]) != std::string::npos) {
       return candidate;
     }
   }
@@ -114,8 +109,7 @@ null_literal(const YAML::Node & node, const std::string & source)
 }
 
 // A scalar node's value, or a string for a null literal; false for anything else.
-bool
-scalar_of(const YAML::Node & node, const std::string & source, ParameterValue & value)
+bool scalar_of(const YAML::Node & node, const std::string & source, ParameterValue & value)
 {
   if (node.IsScalar()) {
     value = typed_scalar(node.Scalar(), node.Tag() == "!");
@@ -132,9 +126,8 @@ scalar_of(const YAML::Node & node, const std::string & source, ParameterValue & 
   return false;
 }
 
-template<typename T>
-std::vector<T>
-collect(const std::vector<ParameterValue> & items)
+template <typename T>
+std::vector<T> collect(const std::vector<ParameterValue> & items)
 {
   std::vector<T> values;
   values.reserve(items.size());
@@ -144,21 +137,20 @@ collect(const std::vector<ParameterValue> & items)
   return values;
 }
 
-ParameterValue
-sequence_of(const YAML::Node & node, const std::string & source)
+ParameterValue sequence_of(const YAML::Node & node, const std::string & source)
 {
   std::vector<ParameterValue> items;
   for (const YAML::Node & element : node) {
     ParameterValue item;
     if (!scalar_of(element, source, item)) {
       throw RCLCPP_ARGUMENT_ERROR(
-              "Sequences can only hold scalar values, not sequences or maps, at line " +
-              std::to_string(line_of(element)));
+        "Sequences can only hold scalar values, not sequences or maps, at line " +
+        std::to_string(line_of(element)));
     }
     if (!items.empty() && item.get_type() != items.front().get_type()) {
       throw RCLCPP_ARGUMENT_ERROR(
-              "Sequence should be of same type. Value type '" + to_string(item.get_type()) +
-              "' do not belong at line_num " + std::to_string(line_of(element)));
+        "Sequence should be of same type. Value type '" + to_string(item.get_type()) +
+        "' do not belong at line_num " + std::to_string(line_of(element)));
     }
     items.push_back(item);
   }
@@ -178,8 +170,7 @@ sequence_of(const YAML::Node & node, const std::string & source)
 }
 
 // A parameter's value: a scalar or a sequence of scalars.
-ParameterValue
-value_of(const YAML::Node & node, const std::string & source)
+ParameterValue value_of(const YAML::Node & node, const std::string & source)
 {
   if (node.IsSequence()) {
     return sequence_of(node, source);
@@ -187,25 +178,23 @@ value_of(const YAML::Node & node, const std::string & source)
   ParameterValue value;
   if (!scalar_of(node, source, value)) {
     throw RCLCPP_ARGUMENT_ERROR(
-            "Maps are not allowed as parameter values at line " + std::to_string(line_of(node)));
+      "Maps are not allowed as parameter values at line " + std::to_string(line_of(node)));
   }
   return value;
 }
 
-YAML::Node
-load_yaml(const std::string & source)
+YAML::Node load_yaml(const std::string & source)
 {
   try {
     return YAML::Load(source);
   } catch (const YAML::Exception & ex) {
     throw RCLCPP_ARGUMENT_ERROR(
-            "Error parsing a event near line " + std::to_string(ex.mark.line + 1) + ": " + ex.msg);
+      "Error parsing a event near line " + std::to_string(ex.mark.line + 1) + ": " + ex.msg);
   }
 }
 
 // Below ros__parameters: maps nest parameter names with '.', everything else is a value.
-void
-load_parameters(
+void load_parameters(
   const YAML::Node & map, const std::string & prefix, const std::string & node_pattern,
   const std::string & source, ParameterRules & rules)
 {
@@ -225,8 +214,7 @@ load_parameters(
 
 // Above ros__parameters: each map level adds one part of the node's name ("/ns:" then "node:"
 // names /ns/node).
-void
-load_nodes(
+void load_nodes(
   const YAML::Node & map, const std::string & node_name, const std::string & source,
   ParameterRules & rules)
 {
@@ -239,22 +227,22 @@ load_nodes(
     if (key.rfind(kParametersKey, 0) == 0) {
       if (node_name.empty()) {
         throw RCLCPP_ARGUMENT_ERROR(
-                std::string("There are no node names before ") + kParametersKey + " at line " +
-                std::to_string(line));
+          std::string("There are no node names before ") + kParametersKey + " at line " +
+          std::to_string(line));
       }
       if (entry.second.IsMap()) {
         load_parameters(entry.second, "", node_name, source, rules);
       } else if (!entry.second.IsNull()) {
         throw RCLCPP_ARGUMENT_ERROR(
-                std::string("Expected a map of parameters below ") + kParametersKey +
-                " at line " + std::to_string(line));
+          std::string("Expected a map of parameters below ") + kParametersKey + " at line " +
+          std::to_string(line));
       }
       continue;
     }
     if (!entry.second.IsMap()) {
       throw RCLCPP_ARGUMENT_ERROR(
-              std::string("Cannot have a value before ") + kParametersKey + " at line " +
-              std::to_string(line_of(entry.second)));
+        std::string("Cannot have a value before ") + kParametersKey + " at line " +
+        std::to_string(line_of(entry.second)));
     }
     std::string nested = node_name;
     if (!nested.empty() && nested.back() != '/') {
@@ -266,8 +254,7 @@ load_nodes(
 
 }  // namespace
 
-ParameterValue
-typed_scalar(const std::string & text, bool quoted)
+ParameterValue typed_scalar(const std::string & text, bool quoted)
 {
   if (quoted) {
     return ParameterValue(text);
@@ -276,8 +263,7 @@ typed_scalar(const std::string & text, bool quoted)
     return ParameterValue(true);
   }
   if (is_one_of(
-      text, {"N", "n", "no", "No", "NO", "false", "False", "FALSE", "off", "Off", "OFF"}))
-  {
+        text, {"N", "n", "no", "No", "NO", "false", "False", "FALSE", "off", "Off", "OFF"})) {
     return ParameterValue(false);
   }
   int64_t integer = 0;
@@ -291,15 +277,13 @@ typed_scalar(const std::string & text, bool quoted)
   return ParameterValue(text);
 }
 
-ParameterValue
-parse_yaml_value(const std::string & text)
+ParameterValue parse_yaml_value(const std::string & text)
 {
   const YAML::Node node = load_yaml(text);
   return value_of(node, text);
 }
 
-void
-load_parameter_file(const std::string & path, ParameterRules & rules)
+void load_parameter_file(const std::string & path, ParameterRules & rules)
 {
   std::error_code ignored;
   std::ifstream file(path);
@@ -315,7 +299,7 @@ load_parameter_file(const std::string & path, ParameterRules & rules)
   }
   if (!document.IsMap()) {
     throw RCLCPP_ARGUMENT_ERROR(
-            "Expected a map of node names at line " + std::to_string(line_of(document)));
+      "Expected a map of node names at line " + std::to_string(line_of(document)));
   }
   load_nodes(document, "", source, rules);
 }

@@ -16,18 +16,15 @@ namespace detail
 /// One scalar: quoted ones are strings; plain ones are tried as bool (true/True/TRUE/yes/Yes/
 /// YES/y/Y/on/On/ON and the false forms), then integer (strtoll base 0: 0x1F hex, 010 octal),
 /// then double (strtod, plus .inf/.nan forms), and are strings otherwise.
-ParameterValue
-typed_scalar(const std::string & text, bool quoted);
+ParameterValue typed_scalar(const std::string & text, bool quoted);
 
 /// The value of a -p rule: a scalar or a flow sequence of scalars of one type. Throws
 /// ArgumentError on anything else.
-ParameterValue
-parse_yaml_value(const std::string & text);
+ParameterValue parse_yaml_value(const std::string & text);
 
 /// Adds the parameters of a parameter file to rules. Throws ArgumentError when the file cannot
 /// be read, is not YAML, or does not have the node -> ros__parameters -> values layout.
-void
-load_parameter_file(const std::string & path, ParameterRules & rules);
+void load_parameter_file(const std::string & path, ParameterRules & rules);
 
 }  // namespace detail
 }  // namespace rclcpp

@@ -9,7 +9,8 @@
 namespace rclcpp
 {
 
-CallbackGroup::CallbackGroup(CallbackGroupType group_type, bool automatically_add_to_executor_with_node)
+CallbackGroup::CallbackGroup(
+  CallbackGroupType group_type, bool automatically_add_to_executor_with_node)
 : type_(group_type),
   automatically_add_to_executor_with_node_(automatically_add_to_executor_with_node),
   wake_target_(std::make_shared<detail::WakeTarget>())
@@ -18,7 +19,7 @@ CallbackGroup::CallbackGroup(CallbackGroupType group_type, bool automatically_ad
 
 CallbackGroup::~CallbackGroup() = default;
 
-CallbackGroupType CallbackGroup::type() const {return type_;}
+CallbackGroupType CallbackGroup::type() const { return type_; }
 
 bool CallbackGroup::automatically_add_to_executor_with_node() const
 {
@@ -30,7 +31,7 @@ std::atomic_bool & CallbackGroup::get_associated_with_executor_atomic()
   return associated_with_executor_;
 }
 
-std::atomic_bool & CallbackGroup::can_be_taken_from() {return can_be_taken_from_;}
+std::atomic_bool & CallbackGroup::can_be_taken_from() { return can_be_taken_from_; }
 
 namespace detail
 {
@@ -41,19 +42,22 @@ void CallbackGroupAccess::add(CallbackGroup & group, const std::shared_ptr<Execu
   group.executables_.push_back(executable);
 }
 
-void CallbackGroupAccess::collect(CallbackGroup & group, std::vector<std::shared_ptr<Executable>> & out)
+void CallbackGroupAccess::collect(
+  CallbackGroup & group, std::vector<std::shared_ptr<Executable>> & out)
 {
   std::lock_guard<std::mutex> lock(group.mutex_);
   auto & list = group.executables_;
   list.erase(
-    std::remove_if(list.begin(), list.end(), [&out](const std::weak_ptr<Executable> & weak) {
-      auto executable = weak.lock();
-      if (!executable) {
-        return true;
-      }
-      out.push_back(std::move(executable));
-      return false;
-    }),
+    std::remove_if(
+      list.begin(), list.end(),
+      [&out](const std::weak_ptr<Executable> & weak) {
+        auto executable = weak.lock();
+        if (!executable) {
+          return true;
+        }
+        out.push_back(std::move(executable));
+        return false;
+      }),
     list.end());
 }
 
@@ -66,9 +70,9 @@ Executable::Executable(const std::shared_ptr<CallbackGroup> & group)
 
 Executable::~Executable() = default;
 
-bool Executable::is_ready(int64_t) const {return ready_.load();}
+bool Executable::is_ready(int64_t) const { return ready_.load(); }
 
-bool Executable::try_claim(int64_t) {return ready_.exchange(false);}
+bool Executable::try_claim(int64_t) { return ready_.exchange(false); }
 
 void Executable::notify_ready()
 {
@@ -76,7 +80,7 @@ void Executable::notify_ready()
   wake_target_->wake();
 }
 
-void Executable::wake_executor() const {wake_target_->wake();}
+void Executable::wake_executor() const { wake_target_->wake(); }
 
 void Executable::register_in_group(const std::shared_ptr<Executable> & executable)
 {

@@ -25,7 +25,7 @@ struct CallbackGroupAccess
   static void collect(CallbackGroup & group, std::vector<std::shared_ptr<Executable>> & out);
 
   // Guarded by the serving executor's lock.
-  static bool & executing(CallbackGroup & group) {return group.executing_;}
+  static bool & executing(CallbackGroup & group) { return group.executing_; }
 };
 
 }  // namespace rclcpp::detail

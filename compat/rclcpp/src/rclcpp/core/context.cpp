@@ -9,14 +9,13 @@
 #include <mutex>
 #include <utility>
 
-#include "rcutils/error_handling.h"
-#include "rcutils/logging.h"
-
 #include "rclcpp/arguments/arguments.hpp"
 #include "rclcpp/contexts/default_context.hpp"
 #include "rclcpp/core/context_access.hpp"
 #include "rclcpp/dds/domain.hpp"
 #include "rclcpp/exceptions.hpp"
+#include "rcutils/error_handling.h"
+#include "rcutils/logging.h"
 
 namespace rclcpp
 {
@@ -50,15 +49,9 @@ std::vector<std::weak_ptr<Context>> & registry()
 
 }  // namespace
 
-Context::Context()
-: impl_(std::make_unique<Impl>())
-{
-}
+Context::Context() : impl_(std::make_unique<Impl>()) {}
 
-Context::~Context()
-{
-  shutdown("context destroyed");
-}
+Context::~Context() { shutdown("context destroyed"); }
 
 void Context::init(int argc, char const * const * argv, const rclcpp::InitOptions & init_options)
 {
@@ -81,7 +74,9 @@ void Context::init(int argc, char const * const * argv, const rclcpp::InitOption
       rcutils_logging_set_default_logger_level(*arguments.default_log_level);
     }
     for (const auto & level : arguments.logger_levels) {
-      if (rcutils_logging_set_logger_level(level.logger_name.c_str(), level.severity) != RCUTILS_RET_OK) {
+      if (
+        rcutils_logging_set_logger_level(level.logger_name.c_str(), level.severity) !=
+        RCUTILS_RET_OK) {
         exceptions::throw_from_rcl_error(
           RCL_RET_ERROR, "failed to set the log level of logger '" + level.logger_name + "'");
       }
@@ -96,19 +91,21 @@ void Context::init(int argc, char const * const * argv, const rclcpp::InitOption
   std::lock_guard<std::mutex> registry_lock(registry_mutex);
   auto & contexts = registry();
   contexts.erase(
-    std::remove_if(contexts.begin(), contexts.end(), [this](const std::weak_ptr<Context> & weak) {
-      auto context = weak.lock();
-      return !context || context.get() == this;
-    }),
+    std::remove_if(
+      contexts.begin(), contexts.end(),
+      [this](const std::weak_ptr<Context> & weak) {
+        auto context = weak.lock();
+        return !context || context.get() == this;
+      }),
     contexts.end());
   if (auto self = weak_from_this().lock()) {
     contexts.push_back(self);
   }
 }
 
-bool Context::is_valid() const {return impl_->valid.load();}
+bool Context::is_valid() const { return impl_->valid.load(); }
 
-const rclcpp::InitOptions & Context::get_init_options() const {return impl_->init_options;}
+const rclcpp::InitOptions & Context::get_init_options() const { return impl_->init_options; }
 
 std::string Context::shutdown_reason() const
 {
@@ -158,9 +155,8 @@ bool Context::sleep_for(const std::chrono::nanoseconds & nanoseconds)
   std::unique_lock<std::mutex> lock(impl_->sleep_mutex);
   const uint64_t interrupts = impl_->sleep_interrupts;
   const auto deadline = std::chrono::steady_clock::now() + nanoseconds;
-  impl_->sleep_cv.wait_until(lock, deadline, [this, interrupts] {
-      return impl_->sleep_interrupts != interrupts;
-    });
+  impl_->sleep_cv.wait_until(
+    lock, deadline, [this, interrupts] { return impl_->sleep_interrupts != interrupts; });
   return is_valid() && impl_->sleep_interrupts == interrupts;
 }
 
@@ -193,7 +189,8 @@ std::shared_ptr<dds::Participant> ContextAccess::participant(Context & context)
   std::lock_guard<std::mutex> lock(context.impl_->mutex);
   if (!context.impl_->valid) {
     RCUTILS_SET_ERROR_MSG(
-      "the given context is not valid, either rcl_init() was not called or rcl_shutdown() was called.");
+      "the given context is not valid, either rcl_init() was not called or rcl_shutdown() was "
+      "called.");
     exceptions::throw_from_rcl_error(RCL_RET_NOT_INIT, "failed to initialize rcl node");
   }
   if (!context.impl_->participant) {
@@ -215,7 +212,8 @@ void ContextAccess::add_waker(Context & context, const std::weak_ptr<Waker> & wa
   std::lock_guard<std::mutex> lock(context.impl_->mutex);
   auto & wakers = context.impl_->wakers;
   wakers.erase(
-    std::remove_if(wakers.begin(), wakers.end(), [](const std::weak_ptr<Waker> & w) {return w.expired();}),
+    std::remove_if(
+      wakers.begin(), wakers.end(), [](const std::weak_ptr<Waker> & w) { return w.expired(); }),
     wakers.end());
   wakers.push_back(waker);
 }

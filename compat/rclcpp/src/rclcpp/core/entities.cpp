@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "rcutils/error_handling.h"
-
 #include "rclcpp/core/node_core.hpp"
 #include "rclcpp/core/steady_time.hpp"
 #include "rclcpp/dds/cdr.hpp"
@@ -16,6 +14,7 @@
 #include "rclcpp/publisher.hpp"
 #include "rclcpp/subscription.hpp"
 #include "rclcpp/timer.hpp"
+#include "rcutils/error_handling.h"
 
 namespace rclcpp
 {
@@ -65,10 +64,12 @@ public:
 }  // namespace detail
 
 PublisherBase::PublisherBase(
-  const std::shared_ptr<detail::NodeCore> & node, const rosidl_message_type_support_t * type_support,
-  const std::string & topic_name, const rclcpp::QoS & qos)
+  const std::shared_ptr<detail::NodeCore> & node,
+  const rosidl_message_type_support_t * type_support, const std::string & topic_name,
+  const rclcpp::QoS & qos)
 : impl_(std::make_unique<detail::PublisherImpl>(
-      node, detail::message_members(type_support), node->resolve(topic_name, false, "publisher"), qos))
+    node, detail::message_members(type_support), node->resolve(topic_name, false, "publisher"),
+    qos))
 {
   const auto & profile = qos.get_rmw_qos_profile();
   impl_->writer = std::make_unique<dds::Writer>(
@@ -80,14 +81,15 @@ PublisherBase::PublisherBase(
 
 PublisherBase::~PublisherBase()
 {
-  impl_->node->participant()->remove_endpoint(impl_->node->graph_id(), impl_->writer->handle(), false);
+  impl_->node->participant()->remove_endpoint(
+    impl_->node->graph_id(), impl_->writer->handle(), false);
 }
 
-const char * PublisherBase::get_topic_name() const {return impl_->topic.c_str();}
+const char * PublisherBase::get_topic_name() const { return impl_->topic.c_str(); }
 
-size_t PublisherBase::get_subscription_count() const {return impl_->writer->matched_count();}
+size_t PublisherBase::get_subscription_count() const { return impl_->writer->matched_count(); }
 
-rclcpp::QoS PublisherBase::get_actual_qos() const {return impl_->qos;}
+rclcpp::QoS PublisherBase::get_actual_qos() const { return impl_->qos; }
 
 void PublisherBase::publish_message(const void * message)
 {
@@ -110,13 +112,14 @@ void PublisherBase::publish_message(const void * message)
 }
 
 SubscriptionBase::SubscriptionBase(
-  const std::shared_ptr<detail::NodeCore> & node, const rosidl_message_type_support_t * type_support,
-  const std::string & topic_name, const rclcpp::QoS & qos, const SubscriptionOptionsBase & options,
+  const std::shared_ptr<detail::NodeCore> & node,
+  const rosidl_message_type_support_t * type_support, const std::string & topic_name,
+  const rclcpp::QoS & qos, const SubscriptionOptionsBase & options,
   const rclcpp::CallbackGroup::SharedPtr & group)
 : Executable(group),
   impl_(std::make_unique<detail::SubscriptionImpl>(
-      node, detail::message_members(type_support), node->resolve(topic_name, false, "subscription"),
-      qos))
+    node, detail::message_members(type_support), node->resolve(topic_name, false, "subscription"),
+    qos))
 {
   const auto & profile = qos.get_rmw_qos_profile();
   impl_->reader = std::make_unique<dds::Reader>(
@@ -124,20 +127,21 @@ SubscriptionBase::SubscriptionBase(
     dds::topic_dds_name(impl_->topic, profile.avoid_ros_namespace_conventions),
     dds::dds_type_name(impl_->members),
     dds::EndpointOptions{profile, "", options.ignore_local_publications},
-    [this] {notify_ready();});
+    [this] { notify_ready(); });
   node->participant()->add_endpoint(node->graph_id(), impl_->reader->handle(), true);
 }
 
 SubscriptionBase::~SubscriptionBase()
 {
-  impl_->node->participant()->remove_endpoint(impl_->node->graph_id(), impl_->reader->handle(), true);
+  impl_->node->participant()->remove_endpoint(
+    impl_->node->graph_id(), impl_->reader->handle(), true);
 }
 
-const char * SubscriptionBase::get_topic_name() const {return impl_->topic.c_str();}
+const char * SubscriptionBase::get_topic_name() const { return impl_->topic.c_str(); }
 
-size_t SubscriptionBase::get_publisher_count() const {return impl_->reader->matched_count();}
+size_t SubscriptionBase::get_publisher_count() const { return impl_->reader->matched_count(); }
 
-rclcpp::QoS SubscriptionBase::get_actual_qos() const {return impl_->qos;}
+rclcpp::QoS SubscriptionBase::get_actual_qos() const { return impl_->qos; }
 
 void SubscriptionBase::execute()
 {
@@ -154,11 +158,13 @@ void SubscriptionBase::execute()
   rmw_message_info_t rmw_info{};
   rmw_info.source_timestamp = info.source_timestamp;
   rmw_info.received_timestamp = std::chrono::duration_cast<std::chrono::nanoseconds>(
-    std::chrono::system_clock::now().time_since_epoch()).count();
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
   rmw_info.publication_sequence_number = 0;
   rmw_info.reception_sequence_number = 0;
   rmw_info.publisher_gid.implementation_identifier = "rmw_cyclonedds_cpp";
-  std::memcpy(rmw_info.publisher_gid.data, &info.publication_handle, sizeof(info.publication_handle));
+  std::memcpy(
+    rmw_info.publisher_gid.data, &info.publication_handle, sizeof(info.publication_handle));
   handle_sample(bytes.data(), bytes.size(), MessageInfo(rmw_info));
 }
 
@@ -175,7 +181,8 @@ bool SubscriptionBase::deserialize(const unsigned char * data, size_t size, void
   }
 }
 
-TimerBase::TimerBase(std::chrono::nanoseconds period, const rclcpp::CallbackGroup::SharedPtr & group)
+TimerBase::TimerBase(
+  std::chrono::nanoseconds period, const rclcpp::CallbackGroup::SharedPtr & group)
 : Executable(group),
   period_ns_(period.count()),
   next_due_ns_(detail::steady_now_ns() + period.count())
@@ -184,9 +191,9 @@ TimerBase::TimerBase(std::chrono::nanoseconds period, const rclcpp::CallbackGrou
 
 TimerBase::~TimerBase() = default;
 
-void TimerBase::cancel() {canceled_.store(true);}
+void TimerBase::cancel() { canceled_.store(true); }
 
-bool TimerBase::is_canceled() {return canceled_.load();}
+bool TimerBase::is_canceled() { return canceled_.load(); }
 
 void TimerBase::reset()
 {
@@ -195,7 +202,7 @@ void TimerBase::reset()
   wake_executor();
 }
 
-bool TimerBase::is_steady() {return true;}
+bool TimerBase::is_steady() { return true; }
 
 std::chrono::nanoseconds TimerBase::time_until_trigger()
 {
@@ -227,6 +234,6 @@ int64_t TimerBase::due_ns() const
   return canceled_.load() ? std::numeric_limits<int64_t>::max() : next_due_ns_.load();
 }
 
-void TimerBase::execute() {execute_callback();}
+void TimerBase::execute() { execute_callback(); }
 
 }  // namespace rclcpp

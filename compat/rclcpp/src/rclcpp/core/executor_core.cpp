@@ -36,11 +36,12 @@ ExecutorCore::~ExecutorCore()
   }
 }
 
-void ExecutorCore::add_node(const std::shared_ptr<NodeCore> & node, const char * fully_qualified_name)
+void ExecutorCore::add_node(
+  const std::shared_ptr<NodeCore> & node, const char * fully_qualified_name)
 {
   if (!node->associate(waker_)) {
     throw std::runtime_error(
-            std::string("Node '") + fully_qualified_name + "' has already been added to an executor.");
+      std::string("Node '") + fully_qualified_name + "' has already been added to an executor.");
   }
   {
     std::lock_guard<std::mutex> lock(waker_->mutex);
@@ -57,9 +58,11 @@ void ExecutorCore::remove_node(const std::shared_ptr<NodeCore> & node)
     // Comparing owners needs no lock() of the weak pointers, so no reference
     // is dropped under this lock.
     nodes_.erase(
-      std::remove_if(nodes_.begin(), nodes_.end(), [&node](const std::weak_ptr<NodeCore> & weak) {
-        return weak.expired() || (!weak.owner_before(node) && !node.owner_before(weak));
-      }),
+      std::remove_if(
+        nodes_.begin(), nodes_.end(),
+        [&node](const std::weak_ptr<NodeCore> & weak) {
+          return weak.expired() || (!weak.owner_before(node) && !node.owner_before(weak));
+        }),
       nodes_.end());
     if (before == nodes_.size()) {
       throw std::runtime_error("Node needs to be associated with this executor.");
@@ -95,7 +98,7 @@ bool ExecutorCore::claim_locked(
   std::vector<Candidate> & held, std::vector<std::shared_ptr<NodeCore>> & held_nodes)
 {
   std::vector<std::shared_ptr<Executable>> executables;
-  for (auto it = nodes_.begin(); it != nodes_.end(); ) {
+  for (auto it = nodes_.begin(); it != nodes_.end();) {
     auto node = it->lock();
     if (!node) {
       it = nodes_.erase(it);
@@ -156,8 +159,7 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
     std::vector<Candidate> held;
     std::vector<std::shared_ptr<NodeCore>> held_nodes;
     const uint64_t generation = waker_->generation;
-    const bool found =
-      claim_locked(steady_now_ns(), claimed, more, next_due_ns, held, held_nodes);
+    const bool found = claim_locked(steady_now_ns(), claimed, more, next_due_ns, held, held_nodes);
     if (found && more) {
       waker_->cv.notify_one();
     }
@@ -199,8 +201,8 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
     lock.lock();
     // A wake since the scan began bumped the generation: scan again at once.
     const auto woken = [this, generation] {
-        return waker_->generation != generation || cancel_requested_ || !context_->is_valid();
-      };
+      return waker_->generation != generation || cancel_requested_ || !context_->is_valid();
+    };
     if (wake_at == std::chrono::steady_clock::time_point::max()) {
       waker_->cv.wait(lock, woken);
     } else {

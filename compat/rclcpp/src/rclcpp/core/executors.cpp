@@ -1,5 +1,7 @@
 // Executor, SingleThreadedExecutor, MultiThreadedExecutor and the free spin
 // functions, on ExecutorCore.
+#include "rclcpp/executors.hpp"
+
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -7,7 +9,6 @@
 #include "rclcpp/core/executor_core.hpp"
 #include "rclcpp/core/node_access.hpp"
 #include "rclcpp/executor.hpp"
-#include "rclcpp/executors.hpp"
 #include "rclcpp/node.hpp"
 
 namespace rclcpp
@@ -15,7 +16,7 @@ namespace rclcpp
 
 Executor::Executor(const rclcpp::ExecutorOptions & options)
 : core_(std::make_shared<detail::ExecutorCore>(
-      options.context ? options.context : contexts::get_global_default_context()))
+    options.context ? options.context : contexts::get_global_default_context()))
 {
 }
 
@@ -39,7 +40,7 @@ void Executor::begin_spin(const char * what)
   core_->reset_cancel();
 }
 
-void Executor::end_spin() {core_->spinning.store(false);}
+void Executor::end_spin() { core_->spinning.store(false); }
 
 void Executor::spin_some(std::chrono::nanoseconds max_duration)
 {
@@ -47,14 +48,14 @@ void Executor::spin_some(std::chrono::nanoseconds max_duration)
   struct End
   {
     Executor & e;
-    ~End() {e.end_spin();}
+    ~End() { e.end_spin(); }
   } end{*this};
   const auto start = std::chrono::steady_clock::now();
   // Work that is ready now, not what arrives while it runs.
   while (core_->run_one(std::chrono::steady_clock::now())) {
-    if (max_duration > std::chrono::nanoseconds(0) &&
-      std::chrono::steady_clock::now() - start >= max_duration)
-    {
+    if (
+      max_duration > std::chrono::nanoseconds(0) &&
+      std::chrono::steady_clock::now() - start >= max_duration) {
       break;
     }
   }
@@ -66,7 +67,7 @@ void Executor::spin_once(std::chrono::nanoseconds timeout)
   struct End
   {
     Executor & e;
-    ~End() {e.end_spin();}
+    ~End() { e.end_spin(); }
   } end{*this};
   spin_once_for(timeout);
 }
@@ -79,7 +80,7 @@ bool Executor::spin_once_for(std::chrono::nanoseconds timeout)
   return core_->run_one(std::chrono::steady_clock::now() + timeout);
 }
 
-bool Executor::spinning_allowed() const {return !core_->stopped();}
+bool Executor::spinning_allowed() const { return !core_->stopped(); }
 
 void Executor::run_until_stopped()
 {
@@ -88,7 +89,7 @@ void Executor::run_until_stopped()
   }
 }
 
-void Executor::cancel() {core_->cancel();}
+void Executor::cancel() { core_->cancel(); }
 
 namespace executors
 {
@@ -106,7 +107,7 @@ void SingleThreadedExecutor::spin()
   struct End
   {
     SingleThreadedExecutor & e;
-    ~End() {e.end_spin();}
+    ~End() { e.end_spin(); }
   } end{*this};
   run_until_stopped();
 }
@@ -115,15 +116,16 @@ MultiThreadedExecutor::MultiThreadedExecutor(
   const rclcpp::ExecutorOptions & options, size_t number_of_threads, bool yield_before_execute,
   std::chrono::nanoseconds)
 : rclcpp::Executor(options),
-  number_of_threads_(number_of_threads > 0 ? number_of_threads :
-    std::max<size_t>(std::thread::hardware_concurrency(), 1))
+  number_of_threads_(
+    number_of_threads > 0 ? number_of_threads
+                          : std::max<size_t>(std::thread::hardware_concurrency(), 1))
 {
   core_->yield_before_execute = yield_before_execute;
 }
 
 MultiThreadedExecutor::~MultiThreadedExecutor() = default;
 
-size_t MultiThreadedExecutor::get_number_of_threads() {return number_of_threads_;}
+size_t MultiThreadedExecutor::get_number_of_threads() { return number_of_threads_; }
 
 void MultiThreadedExecutor::spin()
 {
@@ -131,12 +133,12 @@ void MultiThreadedExecutor::spin()
   struct End
   {
     MultiThreadedExecutor & e;
-    ~End() {e.end_spin();}
+    ~End() { e.end_spin(); }
   } end{*this};
   std::vector<std::thread> threads;
   threads.reserve(number_of_threads_ - 1);
   for (size_t i = 1; i < number_of_threads_; ++i) {
-    threads.emplace_back([this] {run_until_stopped();});
+    threads.emplace_back([this] { run_until_stopped(); });
   }
   run_until_stopped();
   for (auto & thread : threads) {

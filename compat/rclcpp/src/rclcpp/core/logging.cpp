@@ -1,17 +1,16 @@
 // Logger and the RCLCPP_* macro back end, on rcutils' console logging (the
 // output format, stderr default and RCUTILS_* settings of ROS 2).
+#include "rcutils/logging.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "rcutils/error_handling.h"
-#include "rcutils/logging.h"
-
 #include "rclcpp/exceptions.hpp"
-
 #include "rclcpp/logger.hpp"
 #include "rclcpp/logging.hpp"
+#include "rcutils/error_handling.h"
 
 namespace rclcpp
 {
@@ -22,33 +21,24 @@ namespace
 void ensure_logging_initialized()
 {
   static const bool initialized = [] {
-      if (rcutils_logging_initialize() != RCUTILS_RET_OK) {
-        std::fprintf(
-          stderr, "rclcpp: could not initialize logging: %s\n", rcutils_get_error_string().str);
-        rcutils_reset_error();
-        return false;
-      }
-      return true;
-    }();
+    if (rcutils_logging_initialize() != RCUTILS_RET_OK) {
+      std::fprintf(
+        stderr, "rclcpp: could not initialize logging: %s\n", rcutils_get_error_string().str);
+      rcutils_reset_error();
+      return false;
+    }
+    return true;
+  }();
   (void)initialized;
 }
 
 }  // namespace
 
-Logger get_logger(const std::string & name)
-{
-  return Logger(name);
-}
+Logger get_logger(const std::string & name) { return Logger(name); }
 
-Logger::Logger(const std::string & name)
-: name_(std::make_shared<const std::string>(name))
-{
-}
+Logger::Logger(const std::string & name) : name_(std::make_shared<const std::string>(name)) {}
 
-const char * Logger::get_name() const
-{
-  return name_ ? name_->c_str() : nullptr;
-}
+const char * Logger::get_name() const { return name_ ? name_->c_str() : nullptr; }
 
 Logger Logger::get_child(const std::string & suffix)
 {
@@ -64,7 +54,8 @@ void Logger::set_level(Level level)
     return;
   }
   ensure_logging_initialized();
-  const rcutils_ret_t ret = rcutils_logging_set_logger_level(name_->c_str(), static_cast<int>(level));
+  const rcutils_ret_t ret =
+    rcutils_logging_set_logger_level(name_->c_str(), static_cast<int>(level));
   if (ret == RCUTILS_RET_INVALID_ARGUMENT) {
     exceptions::throw_from_rcl_error(RCL_RET_INVALID_ARGUMENT, "Invalid parameter");
   }

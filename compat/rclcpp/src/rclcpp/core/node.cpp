@@ -18,7 +18,8 @@ Node::Node(const std::string & node_name, const NodeOptions & options)
 {
 }
 
-Node::Node(const std::string & node_name, const std::string & namespace_, const NodeOptions & options)
+Node::Node(
+  const std::string & node_name, const std::string & namespace_, const NodeOptions & options)
 : options_(options),
   core_(std::make_shared<detail::NodeCore>(node_name, namespace_, options)),
   clock_(std::make_shared<rclcpp::Clock>(RCL_ROS_TIME))
@@ -33,17 +34,17 @@ Node::Node(const std::string & node_name, const std::string & namespace_, const 
 
 Node::~Node() = default;
 
-const char * Node::get_name() const {return core_->identity().name.c_str();}
-const char * Node::get_namespace() const {return core_->identity().namespace_.c_str();}
+const char * Node::get_name() const { return core_->identity().name.c_str(); }
+const char * Node::get_namespace() const { return core_->identity().namespace_.c_str(); }
 
 const char * Node::get_fully_qualified_name() const
 {
   return core_->identity().fully_qualified_name.c_str();
 }
 
-rclcpp::Logger Node::get_logger() const {return core_->logger();}
+rclcpp::Logger Node::get_logger() const { return core_->logger(); }
 
-const NodeOptions & Node::get_node_options() const {return options_;}
+const NodeOptions & Node::get_node_options() const { return options_; }
 
 rclcpp::CallbackGroup::SharedPtr Node::create_callback_group(
   rclcpp::CallbackGroupType group_type, bool automatically_add_to_executor_with_node)
@@ -88,9 +89,12 @@ const rclcpp::ParameterValue & Node::declare_parameter(
   return parameters_->declare_parameter(name, type, ignore_override);
 }
 
-void Node::undeclare_parameter(const std::string & name) {parameters_->undeclare_parameter(name);}
+void Node::undeclare_parameter(const std::string & name) { parameters_->undeclare_parameter(name); }
 
-bool Node::has_parameter(const std::string & name) const {return parameters_->has_parameter(name);}
+bool Node::has_parameter(const std::string & name) const
+{
+  return parameters_->has_parameter(name);
+}
 
 rclcpp::Parameter Node::get_parameter(const std::string & name) const
 {
@@ -107,15 +111,15 @@ std::vector<rclcpp::Parameter> Node::get_parameters(const std::vector<std::strin
   return parameters_->get_parameters(names);
 }
 
-rclcpp::Clock::SharedPtr Node::get_clock() {return clock_;}
-rclcpp::Clock::ConstSharedPtr Node::get_clock() const {return clock_;}
-rclcpp::Time Node::now() const {return clock_->now();}
+rclcpp::Clock::SharedPtr Node::get_clock() { return clock_; }
+rclcpp::Clock::ConstSharedPtr Node::get_clock() const { return clock_; }
+rclcpp::Time Node::now() const { return clock_->now(); }
 
 }  // namespace rclcpp
 
 namespace rclcpp::detail
 {
 
-std::shared_ptr<NodeCore> NodeAccess::core(const Node & node) {return node.core_;}
+std::shared_ptr<NodeCore> NodeAccess::core(const Node & node) { return node.core_; }
 
 }  // namespace rclcpp::detail

@@ -43,10 +43,7 @@ NodeCore::NodeCore(
   groups_.push_back(default_group_);
 }
 
-NodeCore::~NodeCore()
-{
-  participant_->remove_node(graph_id_);
-}
+NodeCore::~NodeCore() { participant_->remove_node(graph_id_); }
 
 std::string NodeCore::resolve(const std::string & name, bool is_service, const char * entity) const
 {
@@ -59,7 +56,8 @@ void NodeCore::add_group(const CallbackGroup::SharedPtr & group)
 {
   std::lock_guard<std::mutex> lock(mutex_);
   groups_.erase(
-    std::remove_if(groups_.begin(), groups_.end(), [](const auto & weak) {return weak.expired();}),
+    std::remove_if(
+      groups_.begin(), groups_.end(), [](const auto & weak) { return weak.expired(); }),
     groups_.end());
   groups_.push_back(group);
   if (associated_ && group->automatically_add_to_executor_with_node()) {
@@ -71,9 +69,8 @@ void NodeCore::add_group(const CallbackGroup::SharedPtr & group)
 bool NodeCore::has_group(const CallbackGroup::SharedPtr & group) const
 {
   std::lock_guard<std::mutex> lock(mutex_);
-  return std::any_of(groups_.begin(), groups_.end(), [&group](const auto & weak) {
-             return weak.lock() == group;
-           });
+  return std::any_of(
+    groups_.begin(), groups_.end(), [&group](const auto & weak) { return weak.lock() == group; });
 }
 
 std::vector<CallbackGroup::SharedPtr> NodeCore::executor_groups()

@@ -25,23 +25,24 @@ namespace rclcpp::detail
 class NodeCore
 {
 public:
-  NodeCore(const std::string & node_name, const std::string & namespace_, const NodeOptions & options);
+  NodeCore(
+    const std::string & node_name, const std::string & namespace_, const NodeOptions & options);
   ~NodeCore();
   NodeCore(const NodeCore &) = delete;
   NodeCore & operator=(const NodeCore &) = delete;
 
-  const Context::SharedPtr & context() const {return context_;}
-  const std::shared_ptr<dds::Participant> & participant() const {return participant_;}
-  uint64_t graph_id() const {return graph_id_;}
-  const NodeIdentity & identity() const {return identity_;}
-  const Arguments & local_arguments() const {return local_args_;}
-  const Arguments * global_arguments() const {return global_args_ ? &*global_args_ : nullptr;}
-  const rclcpp::Logger & logger() const {return logger_;}
+  const Context::SharedPtr & context() const { return context_; }
+  const std::shared_ptr<dds::Participant> & participant() const { return participant_; }
+  uint64_t graph_id() const { return graph_id_; }
+  const NodeIdentity & identity() const { return identity_; }
+  const Arguments & local_arguments() const { return local_args_; }
+  const Arguments * global_arguments() const { return global_args_ ? &*global_args_ : nullptr; }
+  const rclcpp::Logger & logger() const { return logger_; }
 
   // Expands and remaps a topic or service name; throws the name errors.
   std::string resolve(const std::string & name, bool is_service, const char * entity) const;
 
-  const CallbackGroup::SharedPtr & default_group() const {return default_group_;}
+  const CallbackGroup::SharedPtr & default_group() const { return default_group_; }
   void add_group(const CallbackGroup::SharedPtr & group);
   bool has_group(const CallbackGroup::SharedPtr & group) const;
   // The live groups an executor serves with the node.

@@ -9,8 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "rcutils/error_handling.h"
-
 #include "rclcpp/client.hpp"
 #include "rclcpp/core/node_core.hpp"
 #include "rclcpp/core/steady_time.hpp"
@@ -20,6 +18,7 @@
 #include "rclcpp/logging.hpp"
 #include "rclcpp/qos.hpp"
 #include "rclcpp/service.hpp"
+#include "rcutils/error_handling.h"
 #include "rosidl_typesupport_introspection_cpp/service_introspection.hpp"
 
 namespace rclcpp
@@ -34,14 +33,17 @@ namespace
 const rosidl_typesupport_introspection_cpp::ServiceMembers * service_members(
   const rosidl_service_type_support_t * type_support)
 {
-  return static_cast<const rosidl_typesupport_introspection_cpp::ServiceMembers *>(type_support->data);
+  return static_cast<const rosidl_typesupport_introspection_cpp::ServiceMembers *>(
+    type_support->data);
 }
 
 std::string endpoint_user_data(const dds_builtintopic_endpoint_t & endpoint)
 {
   void * value = nullptr;
   size_t size = 0;
-  if (endpoint.qos == nullptr || !dds_qget_userdata(endpoint.qos, &value, &size) || value == nullptr) {
+  if (
+    endpoint.qos == nullptr || !dds_qget_userdata(endpoint.qos, &value, &size) ||
+    value == nullptr) {
     return std::string();
   }
   std::string data(static_cast<const char *>(value), size);
@@ -103,7 +105,8 @@ public:
       if (endpoint == nullptr) {
         continue;
       }
-      const bool same = dds::user_data_value(endpoint_user_data(*endpoint), "clientid") == client_id;
+      const bool same =
+        dds::user_data_value(endpoint_user_data(*endpoint), "clientid") == client_id;
       dds_builtintopic_free_endpoint(endpoint);
       if (same) {
         return true;
@@ -116,9 +119,9 @@ public:
 }  // namespace detail
 
 ClientBase::ClientBase(
-  const std::shared_ptr<detail::NodeCore> & node, const rosidl_service_type_support_t * type_support,
-  const std::string & service_name, const rmw_qos_profile_t & qos_profile,
-  const rclcpp::CallbackGroup::SharedPtr & group)
+  const std::shared_ptr<detail::NodeCore> & node,
+  const rosidl_service_type_support_t * type_support, const std::string & service_name,
+  const rmw_qos_profile_t & qos_profile, const rclcpp::CallbackGroup::SharedPtr & group)
 : Executable(group), impl_(std::make_unique<detail::ClientImpl>())
 {
   impl_->node = node;
@@ -133,7 +136,7 @@ ClientBase::ClientBase(
     dds::dds_type_name(impl_->members->request_members_), options);
   impl_->reply_reader = std::make_unique<dds::Reader>(
     node->participant()->handle(), dds::reply_dds_name(impl_->name, avoid),
-    dds::dds_type_name(impl_->members->response_members_), options, [this] {notify_ready();});
+    dds::dds_type_name(impl_->members->response_members_), options, [this] { notify_ready(); });
   node->participant()->add_endpoint(node->graph_id(), impl_->request_writer->handle(), false);
   node->participant()->add_endpoint(node->graph_id(), impl_->reply_reader->handle(), true);
 }
@@ -145,7 +148,7 @@ ClientBase::~ClientBase()
   participant.remove_endpoint(impl_->node->graph_id(), impl_->reply_reader->handle(), true);
 }
 
-const char * ClientBase::get_service_name() const {return impl_->name.c_str();}
+const char * ClientBase::get_service_name() const { return impl_->name.c_str(); }
 
 bool ClientBase::service_is_ready() const
 {
@@ -157,10 +160,10 @@ bool ClientBase::service_is_ready() const
   // it knows, so a request written before that is lost for good. Discovery on
   // the other side follows within a few round trips; until then the service
   // is not reported ready.
-  const int64_t settle_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-    std::chrono::milliseconds(100)).count();
-  const int64_t matched_at = std::max(
-    impl_->request_writer->last_match_ns(), impl_->reply_reader->last_match_ns());
+  const int64_t settle_ns =
+    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::milliseconds(100)).count();
+  const int64_t matched_at =
+    std::max(impl_->request_writer->last_match_ns(), impl_->reply_reader->last_match_ns());
   return detail::steady_now_ns() - matched_at >= settle_ns;
 }
 
@@ -247,7 +250,8 @@ void ClientBase::execute()
   handle_response(header.sequence_number, bytes.data(), bytes.size());
 }
 
-bool ClientBase::deserialize_response(const unsigned char * data, size_t size, void * response) const
+bool ClientBase::deserialize_response(
+  const unsigned char * data, size_t size, void * response) const
 {
   try {
     dds::deserialize_service_message(impl_->members->response_members_, data, size, response);
@@ -261,9 +265,9 @@ bool ClientBase::deserialize_response(const unsigned char * data, size_t size, v
 }
 
 ServiceBase::ServiceBase(
-  const std::shared_ptr<detail::NodeCore> & node, const rosidl_service_type_support_t * type_support,
-  const std::string & service_name, const rmw_qos_profile_t & qos_profile,
-  const rclcpp::CallbackGroup::SharedPtr & group)
+  const std::shared_ptr<detail::NodeCore> & node,
+  const rosidl_service_type_support_t * type_support, const std::string & service_name,
+  const rmw_qos_profile_t & qos_profile, const rclcpp::CallbackGroup::SharedPtr & group)
 : Executable(group), impl_(std::make_unique<detail::ServiceImpl>())
 {
   impl_->node = node;
@@ -278,7 +282,7 @@ ServiceBase::ServiceBase(
     dds::dds_type_name(impl_->members->response_members_), options);
   impl_->request_reader = std::make_unique<dds::Reader>(
     node->participant()->handle(), dds::request_dds_name(impl_->name, avoid),
-    dds::dds_type_name(impl_->members->request_members_), options, [this] {notify_ready();});
+    dds::dds_type_name(impl_->members->request_members_), options, [this] { notify_ready(); });
   node->participant()->add_endpoint(node->graph_id(), impl_->request_reader->handle(), true);
   node->participant()->add_endpoint(node->graph_id(), impl_->reply_writer->handle(), false);
 }
@@ -290,7 +294,7 @@ ServiceBase::~ServiceBase()
   participant.remove_endpoint(impl_->node->graph_id(), impl_->reply_writer->handle(), false);
 }
 
-const char * ServiceBase::get_service_name() const {return impl_->name.c_str();}
+const char * ServiceBase::get_service_name() const { return impl_->name.c_str(); }
 
 void ServiceBase::execute()
 {
@@ -308,13 +312,14 @@ void ServiceBase::execute()
     header = dds::deserialize_request_header(bytes.data(), bytes.size());
   } catch (const dds::CdrError & e) {
     RCLCPP_WARN(
-      impl_->node->logger(), "dropped a malformed request on service '%s': %s",
-      impl_->name.c_str(), e.what());
+      impl_->node->logger(), "dropped a malformed request on service '%s': %s", impl_->name.c_str(),
+      e.what());
     return;
   }
   auto request_id = std::make_shared<rmw_request_id_t>();
   std::memcpy(request_id->writer_guid, &header.guid, sizeof(header.guid));
-  std::memcpy(request_id->writer_guid + 8, &info.publication_handle, sizeof(info.publication_handle));
+  std::memcpy(
+    request_id->writer_guid + 8, &info.publication_handle, sizeof(info.publication_handle));
   request_id->sequence_number = header.sequence_number;
   handle_request(request_id, bytes.data(), bytes.size());
 }
@@ -360,8 +365,10 @@ void ServiceBase::send_response_message(const rmw_request_id_t & request_id, con
     while (!impl_->reply_reader_matched(*client_id)) {
       if (std::chrono::steady_clock::now() >= deadline) {
         RCLCPP_WARN(
-          impl_->node->logger(), "failed to send response to %s (timeout): the client's reply reader "
-          "is not matched", impl_->name.c_str());
+          impl_->node->logger(),
+          "failed to send response to %s (timeout): the client's reply reader "
+          "is not matched",
+          impl_->name.c_str());
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

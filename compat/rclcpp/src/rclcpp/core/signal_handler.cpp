@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <stdexcept>
 #include <csignal>
+#include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "rclcpp/context.hpp"
@@ -57,7 +57,7 @@ public:
     return handlers;
   }
 
-  ~SignalHandlers() {uninstall();}
+  ~SignalHandlers() { uninstall(); }
 
   bool install(SignalHandlerOptions options)
   {
@@ -71,10 +71,12 @@ public:
     }
     if (::pipe2(signal_pipe, O_CLOEXEC) != 0) {
       throw std::runtime_error(
-              std::string("could not create the signal handler pipe: ") + std::strerror(errno));
+        std::string("could not create the signal handler pipe: ") + std::strerror(errno));
     }
-    thread_ = std::thread([] {handle_signals();});
-    struct sigaction action {};
+    thread_ = std::thread([] { handle_signals(); });
+    struct sigaction action
+    {
+    };
     action.sa_sigaction = on_signal;
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
@@ -141,7 +143,8 @@ private:
       if (n <= 0 || byte == 0) {
         return;
       }
-      RCLCPP_INFO(rclcpp::get_logger("rclcpp"), "signal_handler(signum=%d)", static_cast<int>(byte));
+      RCLCPP_INFO(
+        rclcpp::get_logger("rclcpp"), "signal_handler(signum=%d)", static_cast<int>(byte));
       for (const auto & context : rclcpp::get_contexts()) {
         if (context->get_init_options().shutdown_on_signal) {
           context->shutdown("signal handler");
@@ -163,13 +166,13 @@ bool install_signal_handlers(SignalHandlerOptions signal_handler_options)
   return SignalHandlers::instance().install(signal_handler_options);
 }
 
-bool signal_handlers_installed() {return SignalHandlers::instance().installed();}
+bool signal_handlers_installed() { return SignalHandlers::instance().installed(); }
 
 SignalHandlerOptions get_current_signal_handler_options()
 {
   return SignalHandlers::instance().options();
 }
 
-bool uninstall_signal_handlers() {return SignalHandlers::instance().uninstall();}
+bool uninstall_signal_handlers() { return SignalHandlers::instance().uninstall(); }
 
 }  // namespace rclcpp

@@ -38,10 +38,7 @@ std::vector<std::string> remove_ros_arguments(int argc, char const * const * arg
   return detail::remove_ros_arguments(argc, argv);
 }
 
-bool ok(Context::SharedPtr context)
-{
-  return or_default(context)->is_valid();
-}
+bool ok(Context::SharedPtr context) { return or_default(context)->is_valid(); }
 
 bool shutdown(Context::SharedPtr context, const std::string & reason)
 {

@@ -147,10 +147,7 @@ void reverse_each(unsigned char * data, size_t count, size_t size)
 
 }  // namespace
 
-CdrWriter::CdrWriter(std::vector<unsigned char> & out)
-: out_(out)
-{
-}
+CdrWriter::CdrWriter(std::vector<unsigned char> & out) : out_(out) {}
 
 void CdrWriter::begin(std::vector<unsigned char> & out)
 {
@@ -177,9 +174,9 @@ void CdrWriter::put(const void * data, size_t size, size_t alignment)
   out_.insert(out_.end(), bytes, bytes + size);
 }
 
-void CdrWriter::write_u32(uint32_t value) {put(&value, 4, 4);}
-void CdrWriter::write_u64(uint64_t value) {put(&value, 8, 8);}
-void CdrWriter::write_i64(int64_t value) {put(&value, 8, 8);}
+void CdrWriter::write_u32(uint32_t value) { put(&value, 4, 4); }
+void CdrWriter::write_u64(uint64_t value) { put(&value, 8, 8); }
+void CdrWriter::write_i64(int64_t value) { put(&value, 8, 8); }
 
 void CdrWriter::write_string(const std::string & value)
 {
@@ -227,7 +224,8 @@ void CdrWriter::write_member(const its::MessageMember & member, const void * fie
   if (!is_fixed_array(member)) {
     count = member.size_function(field);
     if (member.is_upper_bound_ && count > member.array_size_) {
-      throw FieldError{"", "sequence of " + std::to_string(count) + " elements exceeds its bound " +
+      throw FieldError{
+        "", "sequence of " + std::to_string(count) + " elements exceeds its bound " +
               std::to_string(member.array_size_)};
     }
     write_u32(static_cast<uint32_t>(count));
@@ -245,9 +243,11 @@ void CdrWriter::write_elements(const its::MessageMember & member, const void * f
   switch (member.type_id_) {
     case its::ROS_TYPE_STRING:
       for (size_t i = 0; i < count; ++i) {
-        const auto & s = *static_cast<const std::string *>(member.is_array_ ? element(member, field, i) : field);
+        const auto & s =
+          *static_cast<const std::string *>(member.is_array_ ? element(member, field, i) : field);
         if (member.string_upper_bound_ > 0 && s.size() > member.string_upper_bound_) {
-          throw FieldError{"", "string of " + std::to_string(s.size()) + " characters exceeds its bound " +
+          throw FieldError{
+            "", "string of " + std::to_string(s.size()) + " characters exceeds its bound " +
                   std::to_string(member.string_upper_bound_)};
         }
         write_string(s);
@@ -255,7 +255,8 @@ void CdrWriter::write_elements(const its::MessageMember & member, const void * f
       return;
     case its::ROS_TYPE_WSTRING:
       for (size_t i = 0; i < count; ++i) {
-        write_wstring(*static_cast<const std::u16string *>(member.is_array_ ? element(member, field, i) : field));
+        write_wstring(*static_cast<const std::u16string *>(
+          member.is_array_ ? element(member, field, i) : field));
       }
       return;
     case its::ROS_TYPE_MESSAGE:
@@ -277,14 +278,14 @@ void CdrWriter::write_elements(const its::MessageMember & member, const void * f
       }
       return;
     default: {
-        const size_t size = primitive_size(member.type_id_);
-        if (size == 0) {
-          throw FieldError{"", "unsupported field type id " + std::to_string(member.type_id_)};
-        }
-        const void * data = sequence ? member.get_const_function(field, 0) : field;
-        put(data, size * count, std::min<size_t>(size, 8));
-        return;
+      const size_t size = primitive_size(member.type_id_);
+      if (size == 0) {
+        throw FieldError{"", "unsupported field type id " + std::to_string(member.type_id_)};
       }
+      const void * data = sequence ? member.get_const_function(field, 0) : field;
+      put(data, size * count, std::min<size_t>(size, 8));
+      return;
+    }
   }
 }
 
@@ -292,7 +293,8 @@ CdrReader::CdrReader(const unsigned char * data, size_t size)
 : data_(data), size_(size), pos_(4), swap_(false)
 {
   if (size < 4) {
-    throw CdrError("sample of " + std::to_string(size) + " bytes is shorter than its encapsulation header");
+    throw CdrError(
+      "sample of " + std::to_string(size) + " bytes is shorter than its encapsulation header");
   }
   swap_ = data[1] == 0x00;
 }
@@ -300,7 +302,8 @@ CdrReader::CdrReader(const unsigned char * data, size_t size)
 void CdrReader::need(size_t n, const char * what)
 {
   if (n > size_ - pos_) {
-    throw FieldError{"", std::string(what) + " needs " + std::to_string(n) + " bytes, " +
+    throw FieldError{
+      "", std::string(what) + " needs " + std::to_string(n) + " bytes, " +
             std::to_string(size_ - pos_) + " left"};
   }
 }
@@ -348,7 +351,7 @@ uint64_t CdrReader::read_u64()
   return value;
 }
 
-int64_t CdrReader::read_i64() {return static_cast<int64_t>(read_u64());}
+int64_t CdrReader::read_i64() { return static_cast<int64_t>(read_u64()); }
 
 std::string CdrReader::read_string(const its::MessageMember & member)
 {
@@ -361,7 +364,8 @@ std::string CdrReader::read_string(const its::MessageMember & member)
     throw FieldError{"", "string of length " + std::to_string(length) + " is not NUL-terminated"};
   }
   if (member.string_upper_bound_ > 0 && length - 1 > member.string_upper_bound_) {
-    throw FieldError{"", "string of " + std::to_string(length - 1) + " characters exceeds its bound " +
+    throw FieldError{
+      "", "string of " + std::to_string(length - 1) + " characters exceeds its bound " +
             std::to_string(member.string_upper_bound_)};
   }
   std::string value(reinterpret_cast<const char *>(data_ + pos_), length - 1);
@@ -373,11 +377,13 @@ std::u16string CdrReader::read_wstring(const its::MessageMember & member)
 {
   const uint32_t count = read_u32("wstring length");
   if (count > (size_ - pos_) / 4) {
-    throw FieldError{"", "wstring of " + std::to_string(count) + " characters needs more than the " +
+    throw FieldError{
+      "", "wstring of " + std::to_string(count) + " characters needs more than the " +
             std::to_string(size_ - pos_) + " bytes left"};
   }
   if (member.string_upper_bound_ > 0 && count > member.string_upper_bound_) {
-    throw FieldError{"", "wstring of " + std::to_string(count) + " characters exceeds its bound " +
+    throw FieldError{
+      "", "wstring of " + std::to_string(count) + " characters exceeds its bound " +
             std::to_string(member.string_upper_bound_)};
   }
   std::u16string value(count, u'\0');
@@ -433,13 +439,15 @@ void CdrReader::read_member(const its::MessageMember & member, void * field)
   if (!is_fixed_array(member)) {
     count = read_u32("sequence length");
     if (member.is_upper_bound_ && count > member.array_size_) {
-      throw FieldError{"", "sequence of " + std::to_string(count) + " elements exceeds its bound " +
+      throw FieldError{
+        "", "sequence of " + std::to_string(count) + " elements exceeds its bound " +
               std::to_string(member.array_size_)};
     }
     // Refuse before allocating: every element takes at least this many bytes.
     const size_t minimum = minimum_element_size(member);
     if (minimum == 0 || count > (size_ - pos_) / minimum) {
-      throw FieldError{"", "sequence length " + std::to_string(count) + " does not fit in the " +
+      throw FieldError{
+        "", "sequence length " + std::to_string(count) + " does not fit in the " +
               std::to_string(size_ - pos_) + " bytes left"};
     }
     member.resize_function(field, count);
@@ -483,23 +491,24 @@ void CdrReader::read_elements(const its::MessageMember & member, void * field, s
       }
       return;
     default: {
-        const size_t size = primitive_size(member.type_id_);
-        if (size == 0) {
-          throw FieldError{"", "unsupported field type id " + std::to_string(member.type_id_)};
-        }
-        align(std::min<size_t>(size, 8));
-        if (count > (size_ - pos_) / size) {
-          throw FieldError{"", std::to_string(count) + " values of " + std::to_string(size) +
-                  " bytes do not fit in the " + std::to_string(size_ - pos_) + " bytes left"};
-        }
-        auto * out = static_cast<unsigned char *>(sequence ? member.get_function(field, 0) : field);
-        std::memcpy(out, data_ + pos_, size * count);
-        pos_ += size * count;
-        if (swap_ && size > 1) {
-          reverse_each(out, count, size);
-        }
-        return;
+      const size_t size = primitive_size(member.type_id_);
+      if (size == 0) {
+        throw FieldError{"", "unsupported field type id " + std::to_string(member.type_id_)};
       }
+      align(std::min<size_t>(size, 8));
+      if (count > (size_ - pos_) / size) {
+        throw FieldError{
+          "", std::to_string(count) + " values of " + std::to_string(size) +
+                " bytes do not fit in the " + std::to_string(size_ - pos_) + " bytes left"};
+      }
+      auto * out = static_cast<unsigned char *>(sequence ? member.get_function(field, 0) : field);
+      std::memcpy(out, data_ + pos_, size * count);
+      pos_ += size * count;
+      if (swap_ && size > 1) {
+        reverse_each(out, count, size);
+      }
+      return;
+    }
   }
 }
 

@@ -45,9 +45,11 @@ private:
   void write_u32(uint32_t value);
   void write_string(const std::string & value);
   void write_wstring(const std::u16string & value);
-  void write_member(const rosidl_typesupport_introspection_cpp::MessageMember & member, const void * field);
+  void write_member(
+    const rosidl_typesupport_introspection_cpp::MessageMember & member, const void * field);
   void write_elements(
-    const rosidl_typesupport_introspection_cpp::MessageMember & member, const void * field, size_t count);
+    const rosidl_typesupport_introspection_cpp::MessageMember & member, const void * field,
+    size_t count);
   std::vector<unsigned char> & out_;
 };
 
@@ -68,7 +70,8 @@ private:
   void need(size_t n, const char * what);
   void get(void * data, size_t size, size_t alignment);
   uint32_t read_u32(const char * what);
-  void read_member(const rosidl_typesupport_introspection_cpp::MessageMember & member, void * field);
+  void read_member(
+    const rosidl_typesupport_introspection_cpp::MessageMember & member, void * field);
   void read_elements(
     const rosidl_typesupport_introspection_cpp::MessageMember & member, void * field, size_t count);
   std::string read_string(const rosidl_typesupport_introspection_cpp::MessageMember & member);

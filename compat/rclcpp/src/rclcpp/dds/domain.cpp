@@ -41,8 +41,7 @@ uint32_t domain_id_from_environment()
   char * end = nullptr;
   const unsigned long id = std::strtoul(value.c_str(), &end, 10);  // NOLINT(runtime/int)
   if (*end != '\0' || value[0] == '-' || value[0] == '+' || id > 232) {
-    throw std::runtime_error(
-            "ROS_DOMAIN_ID is not a domain id from 0 to 232: '" + value + "'");
+    throw std::runtime_error("ROS_DOMAIN_ID is not a domain id from 0 to 232: '" + value + "'");
   }
   return static_cast<uint32_t>(id);
 }
@@ -72,8 +71,7 @@ std::shared_ptr<Domain> Domain::acquire(uint32_t domain_id)
     }
     if (handle < 0) {
       throw std::runtime_error(
-              "could not create DDS domain " + std::to_string(domain_id) + ": " +
-              dds_strretcode(handle));
+        "could not create DDS domain " + std::to_string(domain_id) + ": " + dds_strretcode(handle));
     }
   }
   std::shared_ptr<Domain> domain(new Domain(domain_id, handle));
@@ -81,10 +79,7 @@ std::shared_ptr<Domain> Domain::acquire(uint32_t domain_id)
   return domain;
 }
 
-Domain::Domain(uint32_t id, dds_entity_t handle)
-: id_(id), handle_(handle)
-{
-}
+Domain::Domain(uint32_t id, dds_entity_t handle) : id_(id), handle_(handle) {}
 
 Domain::~Domain()
 {

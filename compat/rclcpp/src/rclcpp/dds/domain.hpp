@@ -30,7 +30,7 @@ public:
   Domain(const Domain &) = delete;
   Domain & operator=(const Domain &) = delete;
 
-  uint32_t id() const {return id_;}
+  uint32_t id() const { return id_; }
 
 private:
   Domain(uint32_t id, dds_entity_t handle);

@@ -3,12 +3,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
-#include <iomanip>
 
 #include "dds/ddsi/ddsi_serdata.h"
-
 #include "rclcpp/dds/opaque_sertype.hpp"
 
 namespace rclcpp::dds
@@ -66,7 +65,7 @@ std::string user_data_value(const std::string & user_data, const std::string & k
 namespace
 {
 
-bool unspecified(const rmw_time_t & t) {return t.sec == 0 && t.nsec == 0;}
+bool unspecified(const rmw_time_t & t) { return t.sec == 0 && t.nsec == 0; }
 
 dds_duration_t to_dds(const rmw_time_t & t)
 {
@@ -74,7 +73,8 @@ dds_duration_t to_dds(const rmw_time_t & t)
   if (t.sec >= max_sec) {
     return DDS_INFINITY;
   }
-  return static_cast<dds_duration_t>(t.sec) * DDS_NSECS_IN_SEC + static_cast<dds_duration_t>(t.nsec);
+  return static_cast<dds_duration_t>(t.sec) * DDS_NSECS_IN_SEC +
+         static_cast<dds_duration_t>(t.nsec);
 }
 
 // The mapping of rmw_cyclonedds' create_readwrite_qos.
@@ -97,7 +97,8 @@ dds_qos_t * make_qos(const EndpointOptions & options)
   if (q.durability == RMW_QOS_POLICY_DURABILITY_TRANSIENT_LOCAL) {
     dds_qset_durability(qos, DDS_DURABILITY_TRANSIENT_LOCAL);
     dds_qset_durability_service(
-      qos, 0, history_kind, depth, DDS_LENGTH_UNLIMITED, DDS_LENGTH_UNLIMITED, DDS_LENGTH_UNLIMITED);
+      qos, 0, history_kind, depth, DDS_LENGTH_UNLIMITED, DDS_LENGTH_UNLIMITED,
+      DDS_LENGTH_UNLIMITED);
   } else {
     dds_qset_durability(qos, DDS_DURABILITY_VOLATILE);
   }
@@ -107,8 +108,8 @@ dds_qos_t * make_qos(const EndpointOptions & options)
   if (!unspecified(q.deadline)) {
     dds_qset_deadline(qos, to_dds(q.deadline));
   }
-  const dds_duration_t lease = unspecified(q.liveliness_lease_duration) ?
-    DDS_INFINITY : to_dds(q.liveliness_lease_duration);
+  const dds_duration_t lease =
+    unspecified(q.liveliness_lease_duration) ? DDS_INFINITY : to_dds(q.liveliness_lease_duration);
   if (q.liveliness == RMW_QOS_POLICY_LIVELINESS_MANUAL_BY_TOPIC) {
     dds_qset_liveliness(qos, DDS_LIVELINESS_MANUAL_BY_TOPIC, lease);
   } else {
@@ -129,18 +130,19 @@ dds_qos_t * make_qos(const EndpointOptions & options)
 struct QosHolder
 {
   dds_qos_t * qos;
-  ~QosHolder() {dds_delete_qos(qos);}
+  ~QosHolder() { dds_delete_qos(qos); }
 };
 
-dds_entity_t create_topic(dds_entity_t participant, const std::string & topic, const std::string & type_name)
+dds_entity_t create_topic(
+  dds_entity_t participant, const std::string & topic, const std::string & type_name)
 {
   struct ddsi_sertype * sertype = create_opaque_sertype(type_name);
   const dds_entity_t handle =
     dds_create_topic_sertype(participant, topic.c_str(), &sertype, nullptr, nullptr, nullptr);
   if (handle < 0) {
     throw std::runtime_error(
-            "could not create DDS topic '" + topic + "' of type '" + type_name + "': " +
-            dds_strretcode(handle));
+      "could not create DDS topic '" + topic + "' of type '" + type_name +
+      "': " + dds_strretcode(handle));
   }
   return handle;
 }
@@ -183,7 +185,8 @@ namespace
 int64_t steady_ns()
 {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
-    std::chrono::steady_clock::now().time_since_epoch()).count();
+           std::chrono::steady_clock::now().time_since_epoch())
+    .count();
 }
 
 }  // namespace
@@ -239,10 +242,7 @@ Reader::~Reader()
   dds_delete(topic_);
 }
 
-void Reader::on_data_available(dds_entity_t, void * arg)
-{
-  static_cast<Reader *>(arg)->on_data_();
-}
+void Reader::on_data_available(dds_entity_t, void * arg) { static_cast<Reader *>(arg)->on_data_(); }
 
 bool Reader::take(std::vector<unsigned char> & sample, dds_sample_info_t & info)
 {

@@ -18,9 +18,12 @@
 namespace rclcpp::dds
 {
 
-std::string topic_dds_name(const std::string & fully_qualified_name, bool avoid_ros_namespace_conventions);
-std::string request_dds_name(const std::string & fully_qualified_name, bool avoid_ros_namespace_conventions);
-std::string reply_dds_name(const std::string & fully_qualified_name, bool avoid_ros_namespace_conventions);
+std::string topic_dds_name(
+  const std::string & fully_qualified_name, bool avoid_ros_namespace_conventions);
+std::string request_dds_name(
+  const std::string & fully_qualified_name, bool avoid_ros_namespace_conventions);
+std::string reply_dds_name(
+  const std::string & fully_qualified_name, bool avoid_ros_namespace_conventions);
 
 // `pkg::msg::dds_::Type_` from the introspection namespace and name.
 std::string dds_type_name(const rosidl_typesupport_introspection_cpp::MessageMembers * members);
@@ -40,7 +43,8 @@ struct EndpointOptions
 class Writer
 {
 public:
-  Writer(dds_entity_t participant, const std::string & topic, const std::string & type_name,
+  Writer(
+    dds_entity_t participant, const std::string & topic, const std::string & type_name,
     const EndpointOptions & options);
   ~Writer();
   Writer(const Writer &) = delete;
@@ -48,11 +52,11 @@ public:
 
   // Thread-safe; returns the DDS return code.
   dds_return_t write(const std::vector<unsigned char> & sample);
-  dds_entity_t handle() const {return writer_;}
-  dds_instance_handle_t instance_handle() const {return instance_handle_;}
+  dds_entity_t handle() const { return writer_; }
+  dds_instance_handle_t instance_handle() const { return instance_handle_; }
   size_t matched_count() const;
   // Steady-clock time (ns) of the latest new match, 0 before the first.
-  int64_t last_match_ns() const {return last_match_ns_.load();}
+  int64_t last_match_ns() const { return last_match_ns_.load(); }
 
 private:
   static void on_publication_matched(
@@ -68,7 +72,8 @@ class Reader
 public:
   // `on_data` runs on a Cyclone thread whenever data arrives: keep it short
   // and never call into the user's code from it.
-  Reader(dds_entity_t participant, const std::string & topic, const std::string & type_name,
+  Reader(
+    dds_entity_t participant, const std::string & topic, const std::string & type_name,
     const EndpointOptions & options, std::function<void()> on_data);
   ~Reader();
   Reader(const Reader &) = delete;
@@ -76,10 +81,10 @@ public:
 
   // Takes one valid sample; false when there is none.
   bool take(std::vector<unsigned char> & sample, dds_sample_info_t & info);
-  dds_entity_t handle() const {return reader_;}
+  dds_entity_t handle() const { return reader_; }
   size_t matched_count() const;
   // Steady-clock time (ns) of the latest new match, 0 before the first.
-  int64_t last_match_ns() const {return last_match_ns_.load();}
+  int64_t last_match_ns() const { return last_match_ns_.load(); }
 
 private:
   static void on_data_available(dds_entity_t reader, void * arg);

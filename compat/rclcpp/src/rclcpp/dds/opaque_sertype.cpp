@@ -47,29 +47,25 @@ void pad_to_4(std::vector<unsigned char> & bytes)
   bytes.resize((bytes.size() + 3) & ~size_t{3}, 0);
 }
 
-bool serdata_eqkey(const struct ddsi_serdata *, const struct ddsi_serdata *) {return true;}
+bool serdata_eqkey(const struct ddsi_serdata *, const struct ddsi_serdata *) { return true; }
 
 uint32_t serdata_size(const struct ddsi_serdata * d)
 {
   return static_cast<uint32_t>(as_opaque(d)->bytes.size());
 }
 
-void serdata_free(struct ddsi_serdata * d)
-{
-  delete as_opaque(d);
-}
+void serdata_free(struct ddsi_serdata * d) { delete as_opaque(d); }
 
 struct ddsi_serdata * serdata_from_ser(
-  const struct ddsi_sertype * type, enum ddsi_serdata_kind kind,
-  const struct nn_rdata * fragchain, size_t size)
+  const struct ddsi_sertype * type, enum ddsi_serdata_kind kind, const struct nn_rdata * fragchain,
+  size_t size)
 {
   OpaqueSerdata * d = new_serdata(type, kind);
   d->bytes.resize(size);
   uint32_t off = 0;
   for (const struct nn_rdata * frag = fragchain; frag != nullptr; frag = frag->nextfrag) {
     if (frag->maxp1 > off && frag->maxp1 <= size) {
-      const unsigned char * payload =
-        NN_RMSG_PAYLOADOFF(frag->rmsg, NN_RDATA_PAYLOAD_OFF(frag));
+      const unsigned char * payload = NN_RMSG_PAYLOADOFF(frag->rmsg, NN_RDATA_PAYLOAD_OFF(frag));
       std::memcpy(d->bytes.data() + off, payload + (off - frag->min), frag->maxp1 - off);
       off = frag->maxp1;
     }
@@ -80,8 +76,8 @@ struct ddsi_serdata * serdata_from_ser(
 }
 
 struct ddsi_serdata * serdata_from_ser_iov(
-  const struct ddsi_sertype * type, enum ddsi_serdata_kind kind,
-  ddsrt_msg_iovlen_t niov, const ddsrt_iovec_t * iov, size_t size)
+  const struct ddsi_sertype * type, enum ddsi_serdata_kind kind, ddsrt_msg_iovlen_t niov,
+  const ddsrt_iovec_t * iov, size_t size)
 {
   OpaqueSerdata * d = new_serdata(type, kind);
   d->bytes.reserve(size);
@@ -93,7 +89,8 @@ struct ddsi_serdata * serdata_from_ser_iov(
   return &d->base;
 }
 
-struct ddsi_serdata * serdata_from_keyhash(const struct ddsi_sertype * type, const struct ddsi_keyhash *)
+struct ddsi_serdata * serdata_from_keyhash(
+  const struct ddsi_sertype * type, const struct ddsi_keyhash *)
 {
   return &new_serdata(type, SDK_KEY)->base;
 }
@@ -128,10 +125,7 @@ struct ddsi_serdata * serdata_to_ser_ref(
   return ddsi_serdata_ref(d);
 }
 
-void serdata_to_ser_unref(struct ddsi_serdata * d, const ddsrt_iovec_t *)
-{
-  ddsi_serdata_unref(d);
-}
+void serdata_to_ser_unref(struct ddsi_serdata * d, const ddsrt_iovec_t *) { ddsi_serdata_unref(d); }
 
 // Samples of this sertype are read with dds_takecdr; a typed take yields the
 // bytes as an OutgoingSample view that stays valid while the serdata lives.
@@ -156,9 +150,11 @@ bool serdata_untyped_to_sample(
   return true;
 }
 
-size_t serdata_print(const struct ddsi_sertype *, const struct ddsi_serdata * d, char * buf, size_t size)
+size_t serdata_print(
+  const struct ddsi_sertype *, const struct ddsi_serdata * d, char * buf, size_t size)
 {
-  return static_cast<size_t>(std::snprintf(buf, size, "(%zu bytes of CDR)", as_opaque(d)->bytes.size()));
+  return static_cast<size_t>(
+    std::snprintf(buf, size, "(%zu bytes of CDR)", as_opaque(d)->bytes.size()));
 }
 
 void serdata_get_keyhash(const struct ddsi_serdata *, struct ddsi_keyhash * buf, bool)
@@ -221,7 +217,7 @@ void sertype_free_samples(const struct ddsi_sertype *, void ** ptrs, size_t coun
   }
 }
 
-bool sertype_equal(const struct ddsi_sertype *, const struct ddsi_sertype *) {return true;}
+bool sertype_equal(const struct ddsi_sertype *, const struct ddsi_sertype *) { return true; }
 
 uint32_t sertype_hash(const struct ddsi_sertype * tp)
 {
@@ -237,7 +233,8 @@ size_t sertype_get_serialized_size(const struct ddsi_sertype *, const void * sam
   return static_cast<const OutgoingSample *>(sample)->size;
 }
 
-bool sertype_serialize_into(const struct ddsi_sertype *, const void * sample, void * dst, size_t dst_size)
+bool sertype_serialize_into(
+  const struct ddsi_sertype *, const void * sample, void * dst, size_t dst_size)
 {
   const auto * s = static_cast<const OutgoingSample *>(sample);
   if (s->size > dst_size) {

@@ -4,12 +4,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "rmw_dds_common/msg/participant_entities_info.hpp"
-#include "rosidl_typesupport_introspection_cpp/message_type_support_decl.hpp"
-
 #include "rclcpp/dds/cdr.hpp"
 #include "rclcpp/dds/endpoints.hpp"
 #include "rclcpp/dds/opaque_sertype.hpp"
+#include "rmw_dds_common/msg/participant_entities_info.hpp"
+#include "rosidl_typesupport_introspection_cpp/message_type_support_decl.hpp"
 
 namespace rclcpp::dds
 {
@@ -31,7 +30,8 @@ const MessageMembers * discovery_members()
 {
   return static_cast<const MessageMembers *>(
     rosidl_typesupport_introspection_cpp::get_message_type_support_handle<
-      rmw_dds_common::msg::ParticipantEntitiesInfo>()->data);
+      rmw_dds_common::msg::ParticipantEntitiesInfo>()
+      ->data);
 }
 
 }  // namespace
@@ -46,14 +46,14 @@ Participant::Participant(uint32_t domain_id, const std::string & enclave)
   dds_delete_qos(qos);
   if (participant_ < 0) {
     throw std::runtime_error(
-            "could not create DDS participant in domain " + std::to_string(domain_id) + ": " +
-            dds_strretcode(participant_));
+      "could not create DDS participant in domain " + std::to_string(domain_id) + ": " +
+      dds_strretcode(participant_));
   }
   gid_ = gid_of(participant_);
 
   struct ddsi_sertype * sertype = create_opaque_sertype(dds_type_name(discovery_members()));
-  discovery_topic_ =
-    dds_create_topic_sertype(participant_, "ros_discovery_info", &sertype, nullptr, nullptr, nullptr);
+  discovery_topic_ = dds_create_topic_sertype(
+    participant_, "ros_discovery_info", &sertype, nullptr, nullptr, nullptr);
   dds_qos_t * wqos = dds_create_qos();
   dds_qset_reliability(wqos, DDS_RELIABILITY_RELIABLE, DDS_INFINITY);
   dds_qset_durability(wqos, DDS_DURABILITY_TRANSIENT_LOCAL);
@@ -61,8 +61,9 @@ Participant::Participant(uint32_t domain_id, const std::string & enclave)
   dds_qset_writer_data_lifecycle(wqos, false);
   const dds_data_representation_id_t xcdr1 = DDS_DATA_REPRESENTATION_XCDR1;
   dds_qset_data_representation(wqos, 1, &xcdr1);
-  discovery_writer_ = discovery_topic_ < 0 ? discovery_topic_ :
-    dds_create_writer(participant_, discovery_topic_, wqos, nullptr);
+  discovery_writer_ = discovery_topic_ < 0
+                        ? discovery_topic_
+                        : dds_create_writer(participant_, discovery_topic_, wqos, nullptr);
   dds_delete_qos(wqos);
   if (discovery_writer_ < 0) {
     const std::string reason = dds_strretcode(discovery_writer_);
@@ -72,10 +73,7 @@ Participant::Participant(uint32_t domain_id, const std::string & enclave)
   publish_graph_locked();
 }
 
-Participant::~Participant()
-{
-  dds_delete(participant_);
-}
+Participant::~Participant() { dds_delete(participant_); }
 
 std::array<uint8_t, 16> Participant::next_endpoint_id()
 {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "dds/dds.h"
-
 #include "rclcpp/dds/domain.hpp"
 
 namespace rclcpp::dds
@@ -32,7 +31,7 @@ public:
   Participant(const Participant &) = delete;
   Participant & operator=(const Participant &) = delete;
 
-  dds_entity_t handle() const {return participant_;}
+  dds_entity_t handle() const { return participant_; }
 
   // The 16-byte client/service id of rmw_cyclonedds: the first 12 bytes of the
   // participant's GUID, then a big-endian counter of this participant.

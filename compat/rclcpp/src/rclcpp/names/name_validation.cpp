@@ -17,26 +17,22 @@ namespace
 constexpr size_t kTopicMaxNameLength = 255u - 8u;
 constexpr size_t kNodeNameMaxLength = 255u;
 
-bool
-is_alnum(char c)
-{
-  return std::isalnum(static_cast<unsigned char>(c)) != 0;
-}
+bool is_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
-bool
-is_digit(char c)
-{
-  return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
+bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-enum class FullNameResult
-{
-  kValid, kEmpty, kNotAbsolute, kEndsWithSlash, kUnallowedCharacters, kRepeatedSlash,
-  kTokenStartsWithNumber, kTooLong
+enum class FullNameResult {
+  kValid,
+  kEmpty,
+  kNotAbsolute,
+  kEndsWithSlash,
+  kUnallowedCharacters,
+  kRepeatedSlash,
+  kTokenStartsWithNumber,
+  kTooLong
 };
 
-FullNameResult
-check_full_name(const std::string & name, size_t & index)
+FullNameResult check_full_name(const std::string & name, size_t & index)
 {
   const size_t size = name.size();
   if (size == 0) {
@@ -79,8 +75,7 @@ check_full_name(const std::string & name, size_t & index)
 
 }  // namespace
 
-std::optional<NameProblem>
-validate_node_name(const std::string & node_name)
+std::optional<NameProblem> validate_node_name(const std::string & node_name)
 {
   if (node_name.empty()) {
     return NameProblem{"node name must not be empty", 0};
@@ -100,8 +95,7 @@ validate_node_name(const std::string & node_name)
   return std::nullopt;
 }
 
-std::optional<NameProblem>
-validate_namespace(const std::string & namespace_)
+std::optional<NameProblem> validate_namespace(const std::string & namespace_)
 {
   if (namespace_ == "/") {
     return std::nullopt;
@@ -128,8 +122,7 @@ validate_namespace(const std::string & namespace_)
   return std::nullopt;
 }
 
-std::optional<NameProblem>
-validate_full_topic_name(const std::string & topic_name)
+std::optional<NameProblem> validate_full_topic_name(const std::string & topic_name)
 {
   size_t index = 0;
   switch (check_full_name(topic_name, index)) {
@@ -155,8 +148,7 @@ validate_full_topic_name(const std::string & topic_name)
   return std::nullopt;
 }
 
-std::optional<NameProblem>
-validate_topic_name(const std::string & topic_name)
+std::optional<NameProblem> validate_topic_name(const std::string & topic_name)
 {
   const size_t size = topic_name.size();
   if (size == 0) {
@@ -198,8 +190,7 @@ validate_topic_name(const std::string & topic_name)
       substitution_start = i;
     } else if (c == '}') {
       if (!in_substitution) {
-        return NameProblem{
-          "topic name must not have unmatched (unbalanced) curly braces '{}'", i};
+        return NameProblem{"topic name must not have unmatched (unbalanced) curly braces '{}'", i};
       }
       in_substitution = false;
     } else if (in_substitution) {
@@ -207,7 +198,8 @@ validate_topic_name(const std::string & topic_name)
     } else {
       return NameProblem{
         "topic name must not contain characters other than alphanumerics, '_', '~', '{', or "
-        "'}'", i};
+        "'}'",
+        i};
     }
   }
   if (in_substitution) {

@@ -19,20 +19,16 @@ struct NameProblem
 };
 
 /// rmw_validate_node_name.
-std::optional<NameProblem>
-validate_node_name(const std::string & node_name);
+std::optional<NameProblem> validate_node_name(const std::string & node_name);
 
 /// rmw_validate_namespace: absolute, "/" alone allowed.
-std::optional<NameProblem>
-validate_namespace(const std::string & namespace_);
+std::optional<NameProblem> validate_namespace(const std::string & namespace_);
 
 /// rmw_validate_full_topic_name: the name after expansion.
-std::optional<NameProblem>
-validate_full_topic_name(const std::string & topic_name);
+std::optional<NameProblem> validate_full_topic_name(const std::string & topic_name);
 
 /// rcl_validate_topic_name: the name as written (relative, "~" and "{subst}" allowed).
-std::optional<NameProblem>
-validate_topic_name(const std::string & topic_name);
+std::optional<NameProblem> validate_topic_name(const std::string & topic_name);
 
 }  // namespace detail
 }  // namespace rclcpp

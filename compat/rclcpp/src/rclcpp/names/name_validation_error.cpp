@@ -8,16 +8,11 @@ namespace rclcpp
 namespace exceptions
 {
 
-std::string
-NameValidationError::format_error(
-  const char * name_type,
-  const char * name,
-  const char * error_msg,
-  size_t invalid_index)
+std::string NameValidationError::format_error(
+  const char * name_type, const char * name, const char * error_msg, size_t invalid_index)
 {
   // The caret column counts the two-space indent and the opening quote.
-  return std::string("Invalid ") + name_type + ": " + error_msg + ":\n" +
-         "  '" + name + "'\n" +
+  return std::string("Invalid ") + name_type + ": " + error_msg + ":\n" + "  '" + name + "'\n" +
          "   " + std::string(invalid_index, ' ') + "^\n";
 }
 

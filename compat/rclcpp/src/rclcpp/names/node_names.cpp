@@ -17,8 +17,8 @@ namespace detail
 namespace
 {
 
-const RemapRule *
-first_node_rule(const Arguments * arguments, unsigned type, const std::string & node_name)
+const RemapRule * first_node_rule(
+  const Arguments * arguments, unsigned type, const std::string & node_name)
 {
   if (!arguments) {
     return nullptr;
@@ -31,8 +31,7 @@ first_node_rule(const Arguments * arguments, unsigned type, const std::string & 
   return nullptr;
 }
 
-const RemapRule *
-first_node_rule(
+const RemapRule * first_node_rule(
   const Arguments & local_args, const Arguments * global_args, unsigned type,
   const std::string & node_name)
 {
@@ -41,8 +40,7 @@ first_node_rule(
 }
 
 // A rule whose match side does not expand for this node is skipped, as rcl does.
-const RemapRule *
-first_name_rule(
+const RemapRule * first_name_rule(
   const Arguments * arguments, unsigned type, const std::string & expanded_name,
   const NodeIdentity & node)
 {
@@ -54,35 +52,33 @@ first_name_rule(
       continue;
     }
     std::string expanded_match;
-    if (expand_topic_name(rule.match, node.name, node.namespace_, expanded_match) == RCL_RET_OK &&
-      expanded_match == expanded_name)
-    {
+    if (
+      expand_topic_name(rule.match, node.name, node.namespace_, expanded_match) == RCL_RET_OK &&
+      expanded_match == expanded_name) {
       return &rule;
     }
   }
   return nullptr;
 }
 
-void
-check_node_name(const std::string & node_name)
+void check_node_name(const std::string & node_name)
 {
   if (const auto problem = validate_node_name(node_name)) {
     throw exceptions::InvalidNodeNameError(
-            node_name.c_str(), problem->message, problem->invalid_index);
+      node_name.c_str(), problem->message, problem->invalid_index);
   }
 }
 
-void
-check_namespace(const std::string & namespace_)
+void check_namespace(const std::string & namespace_)
 {
   if (const auto problem = validate_namespace(namespace_)) {
     throw exceptions::InvalidNamespaceError(
-            namespace_.c_str(), problem->message, problem->invalid_index);
+      namespace_.c_str(), problem->message, problem->invalid_index);
   }
 }
 
-[[noreturn]] void
-fail_invalid_name(rcl_ret_t ret, const std::string & error_prefix, const char * reason, int line)
+[[noreturn]] void fail_invalid_name(
+  rcl_ret_t ret, const std::string & error_prefix, const char * reason, int line)
 {
   rcl_error_state_t state{};
   std::strncpy(state.message, reason, sizeof(state.message) - 1);
@@ -93,10 +89,9 @@ fail_invalid_name(rcl_ret_t ret, const std::string & error_prefix, const char * 
 
 }  // namespace
 
-NodeIdentity
-resolve_node_identity(
-  const std::string & node_name, const std::string & namespace_,
-  const Arguments & local_args, const Arguments * global_args)
+NodeIdentity resolve_node_identity(
+  const std::string & node_name, const std::string & namespace_, const Arguments & local_args,
+  const Arguments * global_args)
 {
   check_node_name(node_name);
   std::string absolute_namespace = namespace_;
@@ -118,16 +113,14 @@ resolve_node_identity(
     node.namespace_ = namespace_rule->replacement;
     check_namespace(node.namespace_);
   }
-  node.fully_qualified_name = node.namespace_ == "/" ? "/" + node.name :
-    node.namespace_ + "/" + node.name;
+  node.fully_qualified_name =
+    node.namespace_ == "/" ? "/" + node.name : node.namespace_ + "/" + node.name;
   return node;
 }
 
-std::string
-resolve_topic_or_service_name(
+std::string resolve_topic_or_service_name(
   const std::string & name, bool is_service, const NodeIdentity & node,
-  const Arguments & local_args, const Arguments * global_args,
-  const std::string & error_prefix)
+  const Arguments & local_args, const Arguments * global_args, const std::string & error_prefix)
 {
   const std::string expanded =
     expand_topic_or_service_name(name, node.name, node.namespace_, is_service);

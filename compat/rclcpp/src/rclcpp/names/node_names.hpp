@@ -23,20 +23,17 @@ struct NodeIdentity
 /// namespace absolute ("" -> "/", "ns" -> "/ns"), then applies the first matching __node rule
 /// and the first matching __ns rule, the node's own rules before the global ones (global_args
 /// is nullptr when the node does not use global arguments).
-NodeIdentity
-resolve_node_identity(
-  const std::string & node_name, const std::string & namespace_,
-  const Arguments & local_args, const Arguments * global_args);
+NodeIdentity resolve_node_identity(
+  const std::string & node_name, const std::string & namespace_, const Arguments & local_args,
+  const Arguments * global_args);
 
 /// Expands the name, applies the first matching topic or service remap rule (the node's own
 /// rules before the global ones) and validates the result. An invalid name throws
 /// InvalidTopicNameError or InvalidServiceNameError; a remap to an invalid name throws RCLError
 /// "<error_prefix>: <reason>", as rclcpp does when creating the entity.
-std::string
-resolve_topic_or_service_name(
+std::string resolve_topic_or_service_name(
   const std::string & name, bool is_service, const NodeIdentity & node,
-  const Arguments & local_args, const Arguments * global_args,
-  const std::string & error_prefix);
+  const Arguments & local_args, const Arguments * global_args, const std::string & error_prefix);
 
 }  // namespace detail
 }  // namespace rclcpp

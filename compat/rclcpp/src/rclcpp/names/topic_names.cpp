@@ -17,8 +17,7 @@ namespace
 {
 
 // "{node}", "{ns}" and "{namespace}" are the only substitutions rcl knows without a map.
-bool
-substitute(
+bool substitute(
   const std::string & name, const std::string & node_name, const std::string & namespace_,
   std::string & out)
 {
@@ -45,8 +44,7 @@ substitute(
 
 }  // namespace
 
-rcl_ret_t
-expand_topic_name(
+rcl_ret_t expand_topic_name(
   const std::string & name, const std::string & node_name, const std::string & namespace_,
   std::string & expanded)
 {
@@ -59,8 +57,7 @@ expand_topic_name(
   if (validate_namespace(namespace_)) {
     return RCL_RET_NODE_INVALID_NAMESPACE;
   }
-  const std::string node_fqn = namespace_ == "/" ? "/" + node_name :
-    namespace_ + "/" + node_name;
+  const std::string node_fqn = namespace_ == "/" ? "/" + node_name : namespace_ + "/" + node_name;
   std::string local = name;
   if (local[0] == '~') {
     local = node_fqn + local.substr(1);
@@ -78,11 +75,8 @@ expand_topic_name(
 
 }  // namespace detail
 
-std::string
-expand_topic_or_service_name(
-  const std::string & name,
-  const std::string & node_name,
-  const std::string & namespace_,
+std::string expand_topic_or_service_name(
+  const std::string & name, const std::string & node_name, const std::string & namespace_,
   bool is_service)
 {
   std::string expanded;
@@ -95,27 +89,27 @@ expand_topic_or_service_name(
     }
     if (is_service) {
       throw exceptions::InvalidServiceNameError(
-              name.c_str(), problem->message, problem->invalid_index);
+        name.c_str(), problem->message, problem->invalid_index);
     }
     throw exceptions::InvalidTopicNameError(name.c_str(), problem->message, problem->invalid_index);
   }
   if (ret == RCL_RET_NODE_INVALID_NAME) {
     const auto problem = detail::validate_node_name(node_name);
     throw exceptions::InvalidNodeNameError(
-            node_name.c_str(), problem->message, problem->invalid_index);
+      node_name.c_str(), problem->message, problem->invalid_index);
   }
   if (ret == RCL_RET_NODE_INVALID_NAMESPACE) {
     const auto problem = detail::validate_namespace(namespace_);
     throw exceptions::InvalidNamespaceError(
-            namespace_.c_str(), problem->message, problem->invalid_index);
+      namespace_.c_str(), problem->message, problem->invalid_index);
   }
   if (const auto problem = detail::validate_full_topic_name(expanded)) {
     if (is_service) {
       throw exceptions::InvalidServiceNameError(
-              expanded.c_str(), problem->message, problem->invalid_index);
+        expanded.c_str(), problem->message, problem->invalid_index);
     }
     throw exceptions::InvalidTopicNameError(
-            expanded.c_str(), problem->message, problem->invalid_index);
+      expanded.c_str(), problem->message, problem->invalid_index);
   }
   return expanded;
 }

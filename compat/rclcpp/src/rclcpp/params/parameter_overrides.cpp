@@ -13,11 +13,10 @@ namespace rclcpp
 namespace detail
 {
 
-bool
-node_pattern_matches(const std::string & node_pattern, const std::string & node_fqn)
+bool node_pattern_matches(const std::string & node_pattern, const std::string & node_fqn)
 {
-  const std::string pattern = (!node_pattern.empty() && node_pattern[0] == '/') ?
-    node_pattern : "/" + node_pattern;
+  const std::string pattern =
+    (!node_pattern.empty() && node_pattern[0] == '/') ? node_pattern : "/" + node_pattern;
   // rclcpp rewrites "/*" as "(/\w+)"; the second '*' of "/**" then repeats that group.
   std::string expression;
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -40,8 +39,7 @@ node_pattern_matches(const std::string & node_pattern, const std::string & node_
 namespace
 {
 
-void
-apply_rules(
+void apply_rules(
   const ParameterRules & rules, const std::string & node_fqn,
   std::map<std::string, ParameterValue> & result)
 {
@@ -52,8 +50,8 @@ apply_rules(
     for (const auto & parameter : node.parameters) {
       if (parameter.second.get_type() == ParameterType::PARAMETER_NOT_SET) {
         throw exceptions::InvalidParameterValueException(
-                "parameter_value_from failed for parameter '" + parameter.first +
-                "': No parameter value set");
+          "parameter_value_from failed for parameter '" + parameter.first +
+          "': No parameter value set");
       }
       result[parameter.first] = parameter.second;
     }
@@ -62,12 +60,9 @@ apply_rules(
 
 }  // namespace
 
-std::map<std::string, ParameterValue>
-resolve_parameter_overrides(
-  const std::string & node_fqn,
-  const std::vector<Parameter> & parameter_overrides,
-  const Arguments & local_args,
-  const Arguments * global_args)
+std::map<std::string, ParameterValue> resolve_parameter_overrides(
+  const std::string & node_fqn, const std::vector<Parameter> & parameter_overrides,
+  const Arguments & local_args, const Arguments * global_args)
 {
   std::map<std::string, ParameterValue> result;
   if (global_args) {

@@ -9,8 +9,7 @@
 namespace rclcpp
 {
 
-std::string
-to_string(ParameterType type)
+std::string to_string(ParameterType type)
 {
   switch (type) {
     case ParameterType::PARAMETER_NOT_SET:
@@ -37,8 +36,7 @@ to_string(ParameterType type)
   return "unknown type";
 }
 
-std::ostream &
-operator<<(std::ostream & os, ParameterType type)
+std::ostream & operator<<(std::ostream & os, ParameterType type)
 {
   return os << rclcpp::to_string(type);
 }
@@ -47,51 +45,57 @@ ParameterValue::ParameterValue() = default;
 ParameterValue::ParameterValue(const bool bool_value) : value_(bool_value) {}
 ParameterValue::ParameterValue(const int int_value) : value_(static_cast<int64_t>(int_value)) {}
 ParameterValue::ParameterValue(const int64_t int_value) : value_(int_value) {}
-ParameterValue::ParameterValue(const float double_value)
-: value_(static_cast<double>(double_value)) {}
+ParameterValue::ParameterValue(const float double_value) : value_(static_cast<double>(double_value))
+{
+}
 ParameterValue::ParameterValue(const double double_value) : value_(double_value) {}
 ParameterValue::ParameterValue(const std::string & string_value) : value_(string_value) {}
 ParameterValue::ParameterValue(const char * string_value) : value_(std::string(string_value)) {}
 ParameterValue::ParameterValue(const std::vector<uint8_t> & byte_array_value)
-: value_(byte_array_value) {}
+: value_(byte_array_value)
+{
+}
 ParameterValue::ParameterValue(const std::vector<bool> & bool_array_value)
-: value_(bool_array_value) {}
+: value_(bool_array_value)
+{
+}
 ParameterValue::ParameterValue(const std::vector<int> & int_array_value)
-: value_(std::vector<int64_t>(int_array_value.begin(), int_array_value.end())) {}
+: value_(std::vector<int64_t>(int_array_value.begin(), int_array_value.end()))
+{
+}
 ParameterValue::ParameterValue(const std::vector<int64_t> & int_array_value)
-: value_(int_array_value) {}
+: value_(int_array_value)
+{
+}
 ParameterValue::ParameterValue(const std::vector<float> & double_array_value)
-: value_(std::vector<double>(double_array_value.begin(), double_array_value.end())) {}
+: value_(std::vector<double>(double_array_value.begin(), double_array_value.end()))
+{
+}
 ParameterValue::ParameterValue(const std::vector<double> & double_array_value)
-: value_(double_array_value) {}
+: value_(double_array_value)
+{
+}
 ParameterValue::ParameterValue(const std::vector<std::string> & string_array_value)
-: value_(string_array_value) {}
+: value_(string_array_value)
+{
+}
 
-ParameterType
-ParameterValue::get_type() const
+ParameterType ParameterValue::get_type() const
 {
   return static_cast<ParameterType>(value_.index());
 }
 
-bool
-ParameterValue::operator==(const ParameterValue & rhs) const
-{
-  return value_ == rhs.value_;
-}
+bool ParameterValue::operator==(const ParameterValue & rhs) const { return value_ == rhs.value_; }
 
-bool
-ParameterValue::operator!=(const ParameterValue & rhs) const
-{
-  return !(*this == rhs);
-}
+bool ParameterValue::operator!=(const ParameterValue & rhs) const { return !(*this == rhs); }
 
 namespace
 {
 
 // Byte arrays print in hex with a 0x prefix and bools as true/false, as rclcpp does.
-template<typename ValueT, typename PrintT = ValueT>
-std::string
-array_to_string(const std::vector<ValueT> & values, std::ios::fmtflags flags = std::ios::dec)
+template <typename ValueT, typename PrintT = ValueT>
+std::string array_to_string(
+  const std::vector<ValueT> & values, std::ios::fmtflags flags = std::ios::dec)
 {
   std::ostringstream out;
   out.setf(flags, std::ios_base::basefield | std::ios::boolalpha);
@@ -110,8 +114,7 @@ array_to_string(const std::vector<ValueT> & values, std::ios::fmtflags flags = s
 
 }  // namespace
 
-std::string
-to_string(const ParameterValue & value)
+std::string to_string(const ParameterValue & value)
 {
   switch (value.get_type()) {
     case ParameterType::PARAMETER_NOT_SET:

@@ -10,12 +10,9 @@
 namespace rclcpp
 {
 
-Clock::Clock(rcl_clock_type_t clock_type)
-: clock_type_(clock_type)
-{}
+Clock::Clock(rcl_clock_type_t clock_type) : clock_type_(clock_type) {}
 
-Time
-Clock::now()
+Time Clock::now()
 {
   using std::chrono::duration_cast;
   using std::chrono::nanoseconds;
@@ -34,16 +31,8 @@ Clock::now()
     clock_type_);
 }
 
-bool
-Clock::ros_time_is_active()
-{
-  return false;
-}
+bool Clock::ros_time_is_active() { return false; }
 
-rcl_clock_type_t
-Clock::get_clock_type() const noexcept
-{
-  return clock_type_;
-}
+rcl_clock_type_t Clock::get_clock_type() const noexcept { return clock_type_; }
 
 }  // namespace rclcpp

@@ -15,8 +15,8 @@ namespace
 
 constexpr rcl_duration_value_t kNanosecondsPerSecond = RCL_S_TO_NS(1);
 
-rcl_duration_value_t
-checked_sum(rcl_duration_value_t lhs, rcl_duration_value_t rhs, const char * what)
+rcl_duration_value_t checked_sum(
+  rcl_duration_value_t lhs, rcl_duration_value_t rhs, const char * what)
 {
   rcl_duration_value_t sum = 0;
   if (__builtin_add_overflow(lhs, rhs, &sum)) {
@@ -28,8 +28,7 @@ checked_sum(rcl_duration_value_t lhs, rcl_duration_value_t rhs, const char * wha
   return sum;
 }
 
-rcl_duration_value_t
-checked_difference(rcl_duration_value_t lhs, rcl_duration_value_t rhs)
+rcl_duration_value_t checked_difference(rcl_duration_value_t lhs, rcl_duration_value_t rhs)
 {
   rcl_duration_value_t difference = 0;
   if (__builtin_sub_overflow(lhs, rhs, &difference)) {
@@ -43,25 +42,21 @@ checked_difference(rcl_duration_value_t lhs, rcl_duration_value_t rhs)
 
 }  // namespace
 
-Duration::Duration()
-: rcl_duration_{0}
-{}
+Duration::Duration() : rcl_duration_{0} {}
 
 Duration::Duration(int32_t seconds, uint32_t nanoseconds)
 : rcl_duration_{RCL_S_TO_NS(static_cast<int64_t>(seconds)) + static_cast<int64_t>(nanoseconds)}
-{}
+{
+}
 
-Duration::Duration(std::chrono::nanoseconds nanoseconds)
-: rcl_duration_{nanoseconds.count()}
-{}
+Duration::Duration(std::chrono::nanoseconds nanoseconds) : rcl_duration_{nanoseconds.count()} {}
 
 Duration::Duration(const builtin_interfaces::msg::Duration & duration_msg)
 : Duration(duration_msg.sec, duration_msg.nanosec)
-{}
+{
+}
 
-Duration::Duration(const rcl_duration_t & duration)
-: rcl_duration_(duration)
-{}
+Duration::Duration(const rcl_duration_t & duration) : rcl_duration_(duration) {}
 
 Duration::Duration(const Duration & rhs) = default;
 
@@ -89,52 +84,44 @@ Duration::operator builtin_interfaces::msg::Duration() const
   return msg;
 }
 
-Duration &
-Duration::operator=(const Duration & rhs) = default;
+Duration & Duration::operator=(const Duration & rhs) = default;
 
-Duration &
-Duration::operator=(const builtin_interfaces::msg::Duration & duration_msg)
+Duration & Duration::operator=(const builtin_interfaces::msg::Duration & duration_msg)
 {
   *this = Duration(duration_msg);
   return *this;
 }
 
-bool Duration::operator==(const Duration & rhs) const {return nanoseconds() == rhs.nanoseconds();}
-bool Duration::operator!=(const Duration & rhs) const {return nanoseconds() != rhs.nanoseconds();}
-bool Duration::operator<(const Duration & rhs) const {return nanoseconds() < rhs.nanoseconds();}
-bool Duration::operator<=(const Duration & rhs) const {return nanoseconds() <= rhs.nanoseconds();}
-bool Duration::operator>=(const Duration & rhs) const {return nanoseconds() >= rhs.nanoseconds();}
-bool Duration::operator>(const Duration & rhs) const {return nanoseconds() > rhs.nanoseconds();}
+bool Duration::operator==(const Duration & rhs) const { return nanoseconds() == rhs.nanoseconds(); }
+bool Duration::operator!=(const Duration & rhs) const { return nanoseconds() != rhs.nanoseconds(); }
+bool Duration::operator<(const Duration & rhs) const { return nanoseconds() < rhs.nanoseconds(); }
+bool Duration::operator<=(const Duration & rhs) const { return nanoseconds() <= rhs.nanoseconds(); }
+bool Duration::operator>=(const Duration & rhs) const { return nanoseconds() >= rhs.nanoseconds(); }
+bool Duration::operator>(const Duration & rhs) const { return nanoseconds() > rhs.nanoseconds(); }
 
-Duration
-Duration::operator+(const Duration & rhs) const
+Duration Duration::operator+(const Duration & rhs) const
 {
-  return Duration::from_nanoseconds(
-    checked_sum(nanoseconds(), rhs.nanoseconds(), "addition"));
+  return Duration::from_nanoseconds(checked_sum(nanoseconds(), rhs.nanoseconds(), "addition"));
 }
 
-Duration &
-Duration::operator+=(const Duration & rhs)
+Duration & Duration::operator+=(const Duration & rhs)
 {
   *this = *this + rhs;
   return *this;
 }
 
-Duration
-Duration::operator-(const Duration & rhs) const
+Duration Duration::operator-(const Duration & rhs) const
 {
   return Duration::from_nanoseconds(checked_difference(nanoseconds(), rhs.nanoseconds()));
 }
 
-Duration &
-Duration::operator-=(const Duration & rhs)
+Duration & Duration::operator-=(const Duration & rhs)
 {
   *this = *this - rhs;
   return *this;
 }
 
-Duration
-Duration::operator*(double scale) const
+Duration Duration::operator*(double scale) const
 {
   if (!std::isfinite(scale)) {
     throw std::runtime_error("abnormal scale in rclcpp::Duration");
@@ -149,48 +136,35 @@ Duration::operator*(double scale) const
   return Duration::from_nanoseconds(static_cast<rcl_duration_value_t>(scaled));
 }
 
-Duration &
-Duration::operator*=(double scale)
+Duration & Duration::operator*=(double scale)
 {
   *this = *this * scale;
   return *this;
 }
 
-rcl_duration_value_t
-Duration::nanoseconds() const
-{
-  return rcl_duration_.nanoseconds;
-}
+rcl_duration_value_t Duration::nanoseconds() const { return rcl_duration_.nanoseconds; }
 
-Duration
-Duration::max()
-{
-  return Duration(std::numeric_limits<int32_t>::max(), 999999999);
-}
+Duration Duration::max() { return Duration(std::numeric_limits<int32_t>::max(), 999999999); }
 
-double
-Duration::seconds() const
+double Duration::seconds() const
 {
   return std::chrono::duration<double>(std::chrono::nanoseconds(nanoseconds())).count();
 }
 
-Duration
-Duration::from_seconds(double seconds)
+Duration Duration::from_seconds(double seconds)
 {
-  return Duration(std::chrono::duration_cast<std::chrono::nanoseconds>(
-           std::chrono::duration<double>(seconds)));
+  return Duration(
+    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
 }
 
-Duration
-Duration::from_nanoseconds(rcl_duration_value_t nanoseconds)
+Duration Duration::from_nanoseconds(rcl_duration_value_t nanoseconds)
 {
   Duration duration;
   duration.rcl_duration_.nanoseconds = nanoseconds;
   return duration;
 }
 
-Duration
-Duration::from_rmw_time(rmw_time_t duration)
+Duration Duration::from_rmw_time(rmw_time_t duration)
 {
   constexpr uint64_t kMaxSeconds =
     static_cast<uint64_t>(std::numeric_limits<int64_t>::max() / kNanosecondsPerSecond);
@@ -198,12 +172,11 @@ Duration::from_rmw_time(rmw_time_t duration)
     return Duration::from_nanoseconds(std::numeric_limits<int64_t>::max());
   }
   return Duration::from_nanoseconds(checked_sum(
-           static_cast<int64_t>(duration.sec) * kNanosecondsPerSecond,
-           static_cast<int64_t>(duration.nsec), "addition"));
+    static_cast<int64_t>(duration.sec) * kNanosecondsPerSecond, static_cast<int64_t>(duration.nsec),
+    "addition"));
 }
 
-rmw_time_t
-Duration::to_rmw_time() const
+rmw_time_t Duration::to_rmw_time() const
 {
   if (nanoseconds() < 0) {
     throw std::runtime_error("rmw_time_t cannot be negative");

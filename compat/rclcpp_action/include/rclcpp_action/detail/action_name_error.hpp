@@ -15,9 +15,8 @@ namespace detail
 
 /// Creates an action's endpoints with `create`, turning a name validation error into the
 /// action-name error; an empty name is refused before anything is created.
-template<typename CreateT>
-void
-create_action_endpoints(const std::string & action_name, CreateT && create);
+template <typename CreateT>
+void create_action_endpoints(const std::string & action_name, CreateT && create);
 
 }  // namespace detail
 }  // namespace rclcpp_action
@@ -29,9 +28,8 @@ namespace rclcpp_action
 namespace detail
 {
 
-template<typename CreateT>
-void
-create_action_endpoints(const std::string & action_name, CreateT && create)
+template <typename CreateT>
+void create_action_endpoints(const std::string & action_name, CreateT && create)
 {
   if (action_name.empty()) {
     throw_action_name_invalid("invalid empty action name");
