@@ -42,69 +42,69 @@ private:
   std::atomic<int> calls_{0};
 };
 
+// What the callbacks touch lives in the fixture, not on a test body's stack:
+// executor threads may still be inside a callback when the body returns, and
+// the fixture is destroyed only after TearDown has joined them.
 class CallbackGroups : public rclcpp_test::SpinningNode
 {
 protected:
   // Four fast timers whose callbacks take longer than their period.
-  std::vector<rclcpp::TimerBase::SharedPtr> busy_timers(
-    Overlap & overlap, const std::vector<rclcpp::CallbackGroup::SharedPtr> & groups)
+  void start_busy_timers(const std::vector<rclcpp::CallbackGroup::SharedPtr> & groups)
   {
-    std::vector<rclcpp::TimerBase::SharedPtr> timers;
     for (int i = 0; i < 4; ++i) {
-      timers.push_back(node_->create_wall_timer(
-        2ms, [&overlap] { overlap.enter_and_work(20ms); },
+      timers_.push_back(node_->create_wall_timer(
+        2ms, [this] { overlap_.enter_and_work(20ms); },
         groups[static_cast<size_t>(i) % groups.size()]));
     }
-    return timers;
   }
+
+  Overlap overlap_;
+  Overlap same_group_;
+  Overlap own_groups_;
+  std::atomic<int> fired_{0};
+  std::vector<rclcpp::TimerBase::SharedPtr> timers_;
 };
 
 TEST_F(CallbackGroups, MutuallyExclusiveGroupNeverRunsTwoCallbacksAtOnce)
 {
-  Overlap overlap;
   auto group = node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
-  auto timers = busy_timers(overlap, {group});
+  start_busy_timers({group});
   start_spinning(8);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap.calls() >= 20; }, 10s));
-  EXPECT_EQ(overlap.max(), 1);
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap_.calls() >= 20; }, 10s));
+  EXPECT_EQ(overlap_.max(), 1);
 }
 
 TEST_F(CallbackGroups, DefaultGroupIsMutuallyExclusive)
 {
-  Overlap overlap;
-  auto timers = busy_timers(overlap, {nullptr});
+  start_busy_timers({nullptr});
   start_spinning(8);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap.calls() >= 20; }, 10s));
-  EXPECT_EQ(overlap.max(), 1);
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap_.calls() >= 20; }, 10s));
+  EXPECT_EQ(overlap_.max(), 1);
 }
 
 TEST_F(CallbackGroups, SeparateExclusiveGroupsRunInParallel)
 {
-  Overlap overlap;
   std::vector<rclcpp::CallbackGroup::SharedPtr> groups;
   for (int i = 0; i < 4; ++i) {
     groups.push_back(node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive));
   }
-  auto timers = busy_timers(overlap, groups);
+  start_busy_timers(groups);
   start_spinning(8);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap.max() >= 3; }, 10s))
-    << "at most " << overlap.max() << " callbacks of distinct groups overlapped";
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap_.max() >= 3; }, 10s))
+    << "at most " << overlap_.max() << " callbacks of distinct groups overlapped";
 }
 
 TEST_F(CallbackGroups, ReentrantGroupRunsItsCallbacksInParallel)
 {
-  Overlap overlap;
   auto group = node_->create_callback_group(rclcpp::CallbackGroupType::Reentrant);
-  auto timers = busy_timers(overlap, {group});
+  start_busy_timers({group});
   start_spinning(8);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap.max() >= 3; }, 10s))
-    << "at most " << overlap.max() << " callbacks of a reentrant group overlapped";
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return overlap_.max() >= 3; }, 10s))
+    << "at most " << overlap_.max() << " callbacks of a reentrant group overlapped";
 }
 
 TEST_F(CallbackGroups, SubscriptionsOfOneExclusiveGroupAreSerialisedAndOthersAreNot)
 {
-  Overlap same_group;
-  Overlap own_groups;
   auto shared = node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
   std::vector<rclcpp::Subscription<std_msgs::msg::String>::SharedPtr> subscriptions;
   // The node holds its groups weakly, as rclcpp does: keep them alive here.
@@ -114,15 +114,13 @@ TEST_F(CallbackGroups, SubscriptionsOfOneExclusiveGroupAreSerialisedAndOthersAre
     options.callback_group = shared;
     subscriptions.push_back(node_->create_subscription<std_msgs::msg::String>(
       "/groups/shared", 10,
-      [&same_group](std_msgs::msg::String::SharedPtr) { same_group.enter_and_work(20ms); },
-      options));
+      [this](std_msgs::msg::String::SharedPtr) { same_group_.enter_and_work(20ms); }, options));
     rclcpp::SubscriptionOptions own;
     own.callback_group = node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
     own_groups_alive.push_back(own.callback_group);
     subscriptions.push_back(node_->create_subscription<std_msgs::msg::String>(
       "/groups/own", 10,
-      [&own_groups](std::unique_ptr<std_msgs::msg::String>) { own_groups.enter_and_work(20ms); },
-      own));
+      [this](std::unique_ptr<std_msgs::msg::String>) { own_groups_.enter_and_work(20ms); }, own));
   }
   auto to_shared = node_->create_publisher<std_msgs::msg::String>("/groups/shared", 10);
   auto to_own = node_->create_publisher<std_msgs::msg::String>("/groups/own", 10);
@@ -139,31 +137,29 @@ TEST_F(CallbackGroups, SubscriptionsOfOneExclusiveGroupAreSerialisedAndOthersAre
     to_own->publish(m);
   }
   ASSERT_TRUE(rclcpp_test::wait_until(
-    [&] { return same_group.calls() == 15 && own_groups.calls() == 15; }, 10s))
-    << same_group.calls() << " and " << own_groups.calls() << " of 15 deliveries";
-  EXPECT_EQ(same_group.max(), 1);
-  EXPECT_GE(own_groups.max(), 2);
+    [&] { return same_group_.calls() == 15 && own_groups_.calls() == 15; }, 10s))
+    << same_group_.calls() << " and " << own_groups_.calls() << " of 15 deliveries";
+  EXPECT_EQ(same_group_.max(), 1);
+  EXPECT_GE(own_groups_.max(), 2);
 }
 
 TEST_F(CallbackGroups, GroupCreatedAfterTheNodeWasAddedIsServed)
 {
   start_spinning(2);
   auto group = node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
-  std::atomic<int> fired{0};
   auto timer = node_->create_wall_timer(
-    5ms, [&fired] { ++fired; }, group);
-  EXPECT_TRUE(rclcpp_test::wait_until([&] { return fired.load() >= 3; }, 5s));
+    5ms, [this] { ++fired_; }, group);
+  EXPECT_TRUE(rclcpp_test::wait_until([&] { return fired_.load() >= 3; }, 5s));
 }
 
 TEST_F(CallbackGroups, GroupNotAddedAutomaticallyIsNotServedWithTheNode)
 {
   auto group = node_->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, false);
-  std::atomic<int> fired{0};
   auto timer = node_->create_wall_timer(
-    1ms, [&fired] { ++fired; }, group);
+    1ms, [this] { ++fired_; }, group);
   start_spinning(2);
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(fired.load(), 0);
+  EXPECT_EQ(fired_.load(), 0);
 }
 
 TEST_F(CallbackGroups, EntityInAnotherNodesGroupIsRefused)
@@ -190,19 +186,18 @@ TEST_F(CallbackGroups, NodeCannotBeInTwoExecutors)
 
 TEST_F(CallbackGroups, CanceledTimerStopsAndResetRearmsIt)
 {
-  std::atomic<int> fired{0};
-  auto timer = node_->create_wall_timer(5ms, [&fired] { ++fired; });
+  auto timer = node_->create_wall_timer(5ms, [this] { ++fired_; });
   start_spinning(2);
-  ASSERT_TRUE(rclcpp_test::wait_until([&] { return fired.load() >= 2; }, 5s));
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return fired_.load() >= 2; }, 5s));
   timer->cancel();
   EXPECT_TRUE(timer->is_canceled());
   std::this_thread::sleep_for(20ms);
-  const int after_cancel = fired.load();
+  const int after_cancel = fired_.load();
   std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(fired.load(), after_cancel);
+  EXPECT_EQ(fired_.load(), after_cancel);
   timer->reset();
   EXPECT_FALSE(timer->is_canceled());
-  EXPECT_TRUE(rclcpp_test::wait_until([&] { return fired.load() > after_cancel + 2; }, 5s));
+  EXPECT_TRUE(rclcpp_test::wait_until([&] { return fired_.load() > after_cancel + 2; }, 5s));
 }
 
 }  // namespace
