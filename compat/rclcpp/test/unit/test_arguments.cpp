@@ -424,6 +424,90 @@ TEST_F(ParameterFile, MalformedFilesFailNamingFileAndProblem)
   }
 }
 
+TEST_F(ParameterFile, ManyParametersKeepTheirOrderAndLaterValuesReplaceInPlace)
+{
+  constexpr int kCount = 20000;
+  std::string first = "/**:\n  ros__parameters:\n";
+  std::string second = "/**:\n  ros__parameters:\n";
+  for (int i = 0; i < kCount; ++i) {
+    first += "    p" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+    if (i % 2 == 1) {
+      second += "    p" + std::to_string(i) + ": -1\n";
+    }
+  }
+  second += "    extra: 1\n";
+  const Arguments arguments =
+    parse({"--ros-args", "--params-file", write(first), "--params-file", write(second)});
+  const auto & nodes = arguments.parameter_overrides.nodes();
+  ASSERT_EQ(nodes.size(), 1u);
+  const auto & parameters = nodes[0].parameters;
+  ASSERT_EQ(parameters.size(), static_cast<size_t>(kCount + 1));
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_EQ(parameters[static_cast<size_t>(i)].first, "p" + std::to_string(i));
+    ASSERT_EQ(
+      parameters[static_cast<size_t>(i)].second, ParameterValue(int64_t{i % 2 == 1 ? -1 : i}));
+  }
+  EXPECT_EQ(parameters.back().first, "extra");
+}
+
+namespace
+{
+
+// Each level names the one below it ten times: `levels` levels stand for
+// 10^levels values in a file of a few hundred bytes per level.
+std::string nested_alias_file(int levels)
+{
+  std::string text =
+    "/**:\n  ros__parameters:\n    l0: &l0 {a: 1, b: 2, c: 3, d: 4, e: 5, f: 6, "
+    "g: 7, h: 8, i: 9, j: 10}\n";
+  for (int level = 1; level <= levels; ++level) {
+    const std::string below = "*l" + std::to_string(level - 1);
+    text += "    l" + std::to_string(level) + ": &l" + std::to_string(level) + " {";
+    for (char key = 'a'; key <= 'j'; ++key) {
+      text += std::string(key == 'a' ? "" : ", ") + key + ": " + below;
+    }
+    text += "}\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST_F(ParameterFile, AliasesExpandUpToALimitAndAFileBeyondItIsRefused)
+{
+  // A few aliases are ordinary YAML and read as the values they name.
+  const auto small = entries_of(nested_alias_file(1));
+  EXPECT_EQ(small.size(), 110u);
+  EXPECT_EQ(small.back(), "/**:l1.j.j=10");
+
+  struct Case
+  {
+    const char * name;
+    std::string contents;
+  };
+  std::string sequences = "/**:\n  ros__parameters:\n    s: &s [";
+  for (int i = 0; i < 1000; ++i) {
+    sequences += std::string(i == 0 ? "" : ", ") + "1";
+  }
+  sequences += "]\n";
+  for (int i = 0; i < 120; ++i) {
+    sequences += "    t" + std::to_string(i) + ": *s\n";
+  }
+  const std::vector<Case> cases = {
+    {"nested maps", nested_alias_file(6)},
+    {"one sequence named many times", sequences},
+  };
+  for (const Case & c : cases) {
+    const std::string path = write(c.contents);
+    const std::string error = init_error_of({"--ros-args", "--params-file", path});
+    EXPECT_TRUE(starts_with(
+      error, "failed to initialize rcl: Couldn't parse params file: '--params-file " + path +
+               "'. Error: The file expands to more than 100000 names and values (YAML aliases "
+               "repeat what they name), refused at line "))
+      << c.name;
+  }
+}
+
 TEST(RclErrors, ThrowFromRclErrorReadsAndClearsTheThreadsErrorState)
 {
   rcutils_reset_error();

@@ -1,7 +1,6 @@
 // Ordered per-node parameter rules.
 #include "rclcpp/arguments/parameter_rules.hpp"
 
-#include <algorithm>
 #include <string>
 
 namespace rclcpp
@@ -13,20 +12,19 @@ void ParameterRules::set(
   const std::string & node_pattern, const std::string & parameter_name,
   const ParameterValue & value)
 {
-  auto node = std::find_if(nodes_.begin(), nodes_.end(), [&node_pattern](const NodeEntry & entry) {
-    return entry.node_pattern == node_pattern;
-  });
-  if (node == nodes_.end()) {
+  const auto node = node_positions_.try_emplace(node_pattern, nodes_.size());
+  if (node.second) {
     nodes_.push_back(NodeEntry{node_pattern, {}});
-    node = std::prev(nodes_.end());
+    parameter_positions_.emplace_back();
   }
-  auto parameter = std::find_if(
-    node->parameters.begin(), node->parameters.end(),
-    [&parameter_name](const auto & entry) { return entry.first == parameter_name; });
-  if (parameter == node->parameters.end()) {
-    node->parameters.emplace_back(parameter_name, value);
+  const size_t node_position = node.first->second;
+  auto & parameters = nodes_[node_position].parameters;
+  const auto parameter =
+    parameter_positions_[node_position].try_emplace(parameter_name, parameters.size());
+  if (parameter.second) {
+    parameters.emplace_back(parameter_name, value);
   } else {
-    parameter->second = value;
+    parameters[parameter.first->second].second = value;
   }
 }
 

@@ -5,6 +5,7 @@
 #define RCLCPP__ARGUMENTS__PARAMETER_RULES_HPP_
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
 
 private:
   std::vector<NodeEntry> nodes_;
+  // Positions in nodes_ and in each entry's parameters, so a file of many
+  // parameters is read in linear time.
+  std::unordered_map<std::string, size_t> node_positions_;
+  std::vector<std::unordered_map<std::string, size_t>> parameter_positions_;
 };
 
 }  // namespace detail

@@ -26,6 +26,11 @@ namespace
 
 constexpr const char kParametersKey[] = "ros__parameters";
 
+// An alias names a node written once, so a small file can repeat a map in a
+// map in a map... and stand for millions of values: everything read is
+// counted and a file that expands past this many values is refused.
+constexpr size_t kMaxExpandedValues = 100000;
+
 bool is_one_of(const std::string & text, std::initializer_list<const char *> spellings)
 {
   for (const char * spelling : spellings) {
@@ -108,6 +113,24 @@ std::string null_literal(const YAML::Node & node, const std::string & source)
   return "";
 }
 
+class ExpansionBudget
+{
+public:
+  // One map entry or sequence element read at `node`.
+  void spend(const YAML::Node & node)
+  {
+    if (++spent_ > kMaxExpandedValues) {
+      throw RCLCPP_ARGUMENT_ERROR(
+        "The file expands to more than " + std::to_string(kMaxExpandedValues) +
+        " names and values (YAML aliases repeat what they name), refused at line " +
+        std::to_string(line_of(node)));
+    }
+  }
+
+private:
+  size_t spent_ = 0;
+};
+
 // A scalar node's value, or a string for a null literal; false for anything else.
 bool scalar_of(const YAML::Node & node, const std::string & source, ParameterValue & value)
 {
@@ -137,10 +160,12 @@ std::vector<T> collect(const std::vector<ParameterValue> & items)
   return values;
 }
 
-ParameterValue sequence_of(const YAML::Node & node, const std::string & source)
+ParameterValue sequence_of(
+  const YAML::Node & node, const std::string & source, ExpansionBudget & budget)
 {
   std::vector<ParameterValue> items;
   for (const YAML::Node & element : node) {
+    budget.spend(element);
     ParameterValue item;
     if (!scalar_of(element, source, item)) {
       throw RCLCPP_ARGUMENT_ERROR(
@@ -170,10 +195,11 @@ ParameterValue sequence_of(const YAML::Node & node, const std::string & source)
 }
 
 // A parameter's value: a scalar or a sequence of scalars.
-ParameterValue value_of(const YAML::Node & node, const std::string & source)
+ParameterValue value_of(
+  const YAML::Node & node, const std::string & source, ExpansionBudget & budget)
 {
   if (node.IsSequence()) {
-    return sequence_of(node, source);
+    return sequence_of(node, source, budget);
   }
   ParameterValue value;
   if (!scalar_of(node, source, value)) {
@@ -196,18 +222,19 @@ YAML::Node load_yaml(const std::string & source)
 // Below ros__parameters: maps nest parameter names with '.', everything else is a value.
 void load_parameters(
   const YAML::Node & map, const std::string & prefix, const std::string & node_pattern,
-  const std::string & source, ParameterRules & rules)
+  const std::string & source, ParameterRules & rules, ExpansionBudget & budget)
 {
   for (const auto & entry : map) {
+    budget.spend(entry.first);
     const std::string key = entry.first.Scalar();
     if (key.empty()) {
       throw RCLCPP_ARGUMENT_ERROR("No key at line " + std::to_string(line_of(entry.first)));
     }
     const std::string name = prefix.empty() ? key : prefix + "." + key;
     if (entry.second.IsMap()) {
-      load_parameters(entry.second, name, node_pattern, source, rules);
+      load_parameters(entry.second, name, node_pattern, source, rules, budget);
     } else {
-      rules.set(node_pattern, name, value_of(entry.second, source));
+      rules.set(node_pattern, name, value_of(entry.second, source, budget));
     }
   }
 }
@@ -216,9 +243,10 @@ void load_parameters(
 // names /ns/node).
 void load_nodes(
   const YAML::Node & map, const std::string & node_name, const std::string & source,
-  ParameterRules & rules)
+  ParameterRules & rules, ExpansionBudget & budget)
 {
   for (const auto & entry : map) {
+    budget.spend(entry.first);
     const std::string key = entry.first.Scalar();
     const int line = line_of(entry.first);
     if (key.empty()) {
@@ -231,7 +259,7 @@ void load_nodes(
           std::to_string(line));
       }
       if (entry.second.IsMap()) {
-        load_parameters(entry.second, "", node_name, source, rules);
+        load_parameters(entry.second, "", node_name, source, rules, budget);
       } else if (!entry.second.IsNull()) {
         throw RCLCPP_ARGUMENT_ERROR(
           std::string("Expected a map of parameters below ") + kParametersKey + " at line " +
@@ -248,7 +276,7 @@ void load_nodes(
     if (!nested.empty() && nested.back() != '/') {
       nested += "/";
     }
-    load_nodes(entry.second, nested + key, source, rules);
+    load_nodes(entry.second, nested + key, source, rules, budget);
   }
 }
 
@@ -280,7 +308,8 @@ ParameterValue typed_scalar(const std::string & text, bool quoted)
 ParameterValue parse_yaml_value(const std::string & text)
 {
   const YAML::Node node = load_yaml(text);
-  return value_of(node, text);
+  ExpansionBudget budget;
+  return value_of(node, text, budget);
 }
 
 void load_parameter_file(const std::string & path, ParameterRules & rules)
@@ -301,7 +330,8 @@ void load_parameter_file(const std::string & path, ParameterRules & rules)
     throw RCLCPP_ARGUMENT_ERROR(
       "Expected a map of node names at line " + std::to_string(line_of(document)));
   }
-  load_nodes(document, "", source, rules);
+  ExpansionBudget budget;
+  load_nodes(document, "", source, rules, budget);
 }
 
 }  // namespace detail
