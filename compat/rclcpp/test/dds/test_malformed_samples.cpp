@@ -1,14 +1,17 @@
 // Malformed samples written raw to our topics (truncated, lengths beyond the
-// sample, strings without their NUL) are dropped with a warning; the process
-// keeps serving and the next valid sample arrives.
+// sample, strings without their NUL) are dropped with a warning (the first of
+// each topic in full, the rest counted); the process keeps serving and the
+// next valid sample arrives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compat_test_interfaces/msg/nested.hpp"
@@ -28,8 +31,8 @@ namespace
 {
 
 std::atomic<int> warnings{0};
-std::mutex last_warning_mutex;
-std::string last_warning;
+std::mutex warning_texts_mutex;
+std::vector<std::string> warning_texts;
 
 void counting_handler(
   const rcutils_log_location_t *, int severity, const char *, rcutils_time_point_value_t,
@@ -41,8 +44,8 @@ void counting_handler(
     va_copy(copy, *args);
     std::vsnprintf(text, sizeof(text), format, copy);
     va_end(copy);
-    std::lock_guard<std::mutex> lock(last_warning_mutex);
-    last_warning = text;
+    std::lock_guard<std::mutex> lock(warning_texts_mutex);
+    warning_texts.push_back(text);
     ++warnings;
   }
 }
@@ -94,6 +97,14 @@ protected:
     previous_handler_ = rcutils_logging_get_output_handler();
     rcutils_logging_set_output_handler(counting_handler);
     warnings = 0;
+    std::lock_guard<std::mutex> lock(warning_texts_mutex);
+    warning_texts.clear();
+  }
+
+  static std::vector<std::string> warning_lines()
+  {
+    std::lock_guard<std::mutex> lock(warning_texts_mutex);
+    return warning_texts;
   }
 
   void TearDown() override
@@ -160,14 +171,45 @@ TEST_F(MalformedSamples, BadLengthsAreDroppedWithAWarningAndServingGoesOn)
       return !strings.empty();
     },
     10s));
-  ASSERT_TRUE(rclcpp_test::wait_until(
-    [&] { return warnings.load() == static_cast<int>(bad_strings.size() + bad_arrays.size()); },
-    10s))
+  // The first malformed sample of each topic in full; the rest are counted
+  // and the count is logged when the subscription goes.
+  ASSERT_TRUE(rclcpp_test::wait_until([&] { return warnings.load() == 2; }, 10s))
     << warnings.load() << " warnings";
   EXPECT_EQ(strings, std::vector<std::string>{"still serving"});
   EXPECT_EQ(arrays.load(), 0);
-  std::lock_guard<std::mutex> lock(last_warning_mutex);
-  EXPECT_NE(last_warning.find("/malformed/"), std::string::npos) << last_warning;
+  // No valid array follows the bad ones to show they were all taken: give
+  // the second one a moment.
+  std::this_thread::sleep_for(500ms);
+  string_sub.reset();
+  array_sub.reset();
+  const auto lines = warning_lines();
+  ASSERT_EQ(lines.size(), 4u);
+  for (const char * topic : {"'/malformed/string'", "'/malformed/array'"}) {
+    EXPECT_EQ(
+      std::count_if(
+        lines.begin(), lines.end(),
+        [topic](const std::string & line) {
+          return line.rfind(std::string("dropped a malformed message on topic ") + topic, 0) == 0;
+        }),
+      1)
+      << topic;
+  }
+  EXPECT_NE(
+    std::find_if(
+      lines.begin(), lines.end(),
+      [](const std::string & line) {
+        return line.rfind(
+                 "3 more malformed samples on topic '/malformed/string' in the last ", 0) == 0;
+      }),
+    lines.end());
+  EXPECT_NE(
+    std::find_if(
+      lines.begin(), lines.end(),
+      [](const std::string & line) {
+        return line.rfind("1 more malformed samples on topic '/malformed/array' in the last ", 0) ==
+               0;
+      }),
+    lines.end());
 }
 
 TEST_F(MalformedSamples, EveryTruncationOfAValidSampleIsDropped)
@@ -201,10 +243,23 @@ TEST_F(MalformedSamples, EveryTruncationOfAValidSampleIsDropped)
     ++written;
   }
   writer.write(full);
+  // Samples of one topic are taken in order: once the whole one arrived,
+  // every truncated one before it was dropped, one warning line for all.
   ASSERT_TRUE(rclcpp_test::wait_until([&] { return delivered.load() == 1; }, 20s));
-  ASSERT_TRUE(rclcpp_test::wait_until([&] { return warnings.load() == written; }, 20s))
-    << warnings.load() << " warnings for " << written << " truncated samples";
   EXPECT_EQ(delivered.load(), 1);
+  EXPECT_EQ(warnings.load(), 1);
+  subscription.reset();
+  const auto lines = warning_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("dropped a malformed message on topic '/malformed/nested'", 0), 0u)
+    << lines[0];
+  EXPECT_EQ(
+    lines[1].rfind(
+      std::to_string(written - 1) +
+        " more malformed samples on topic '/malformed/nested' in the last ",
+      0),
+    0u)
+    << lines[1];
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "rclcpp/core/malformed_sample_warnings.hpp"
 #include "rclcpp/core/node_core.hpp"
 #include "rclcpp/core/steady_time.hpp"
 #include "rclcpp/dds/cdr.hpp"
@@ -52,11 +53,16 @@ public:
   std::string topic;
   rclcpp::QoS qos;
   std::unique_ptr<dds::Reader> reader;
+  MalformedSampleWarnings malformed_warnings;
 
   SubscriptionImpl(
     const std::shared_ptr<NodeCore> & node_arg, const dds::MessageMembers * members_arg,
     const std::string & topic_arg, const rclcpp::QoS & qos_arg)
-  : node(node_arg), members(members_arg), topic(topic_arg), qos(qos_arg)
+  : node(node_arg),
+    members(members_arg),
+    topic(topic_arg),
+    qos(qos_arg),
+    malformed_warnings(node_arg->logger(), "topic '" + topic_arg + "'")
   {
   }
 };
@@ -174,9 +180,11 @@ bool SubscriptionBase::deserialize(const unsigned char * data, size_t size, void
     dds::deserialize_message(impl_->members, data, size, message);
     return true;
   } catch (const std::exception & e) {
-    RCLCPP_WARN(
-      impl_->node->logger(), "dropped a malformed message on topic '%s' (%zu bytes): %s",
-      impl_->topic.c_str(), size, e.what());
+    if (impl_->malformed_warnings.admit()) {
+      RCLCPP_WARN(
+        impl_->node->logger(), "dropped a malformed message on topic '%s' (%zu bytes): %s",
+        impl_->topic.c_str(), size, e.what());
+    }
     return false;
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rclcpp/client.hpp"
+#include "rclcpp/core/malformed_sample_warnings.hpp"
 #include "rclcpp/core/node_core.hpp"
 #include "rclcpp/core/steady_time.hpp"
 #include "rclcpp/dds/cdr.hpp"
@@ -61,6 +62,7 @@ public:
   std::string name;
   std::unique_ptr<dds::Writer> request_writer;
   std::unique_ptr<dds::Reader> reply_reader;
+  std::unique_ptr<MalformedSampleWarnings> malformed_warnings;
 };
 
 class ServiceImpl
@@ -71,6 +73,7 @@ public:
   std::string name;
   std::unique_ptr<dds::Reader> request_reader;
   std::unique_ptr<dds::Writer> reply_writer;
+  std::unique_ptr<MalformedSampleWarnings> malformed_warnings;
 
   // The clientid the writer of a request announced; nullopt when that writer is gone.
   std::optional<std::string> requester_client_id(dds_instance_handle_t publication) const
@@ -127,6 +130,8 @@ ClientBase::ClientBase(
   impl_->node = node;
   impl_->members = detail::service_members(type_support);
   impl_->name = node->resolve(service_name, true, "client");
+  impl_->malformed_warnings = std::make_unique<detail::MalformedSampleWarnings>(
+    node->logger(), "service '" + impl_->name + "'");
   const std::string user_data =
     dds::endpoint_id_user_data("clientid", node->participant()->next_endpoint_id());
   const dds::EndpointOptions options{qos_profile, user_data, false};
@@ -238,9 +243,11 @@ void ClientBase::execute()
   try {
     header = dds::deserialize_request_header(bytes.data(), bytes.size());
   } catch (const dds::CdrError & e) {
-    RCLCPP_WARN(
-      impl_->node->logger(), "dropped a malformed reply on service '%s': %s", impl_->name.c_str(),
-      e.what());
+    if (impl_->malformed_warnings->admit()) {
+      RCLCPP_WARN(
+        impl_->node->logger(), "dropped a malformed reply on service '%s': %s", impl_->name.c_str(),
+        e.what());
+    }
     return;
   }
   // Every client of the service reads every reply: keep only our own.
@@ -257,9 +264,11 @@ bool ClientBase::deserialize_response(
     dds::deserialize_service_message(impl_->members->response_members_, data, size, response);
     return true;
   } catch (const std::exception & e) {
-    RCLCPP_WARN(
-      impl_->node->logger(), "dropped a malformed reply on service '%s' (%zu bytes): %s",
-      impl_->name.c_str(), size, e.what());
+    if (impl_->malformed_warnings->admit()) {
+      RCLCPP_WARN(
+        impl_->node->logger(), "dropped a malformed reply on service '%s' (%zu bytes): %s",
+        impl_->name.c_str(), size, e.what());
+    }
     return false;
   }
 }
@@ -273,6 +282,8 @@ ServiceBase::ServiceBase(
   impl_->node = node;
   impl_->members = detail::service_members(type_support);
   impl_->name = node->resolve(service_name, true, "service");
+  impl_->malformed_warnings = std::make_unique<detail::MalformedSampleWarnings>(
+    node->logger(), "service '" + impl_->name + "'");
   const std::string user_data =
     dds::endpoint_id_user_data("serviceid", node->participant()->next_endpoint_id());
   const dds::EndpointOptions options{qos_profile, user_data, false};
@@ -311,9 +322,11 @@ void ServiceBase::execute()
   try {
     header = dds::deserialize_request_header(bytes.data(), bytes.size());
   } catch (const dds::CdrError & e) {
-    RCLCPP_WARN(
-      impl_->node->logger(), "dropped a malformed request on service '%s': %s", impl_->name.c_str(),
-      e.what());
+    if (impl_->malformed_warnings->admit()) {
+      RCLCPP_WARN(
+        impl_->node->logger(), "dropped a malformed request on service '%s': %s",
+        impl_->name.c_str(), e.what());
+    }
     return;
   }
   auto request_id = std::make_shared<rmw_request_id_t>();
@@ -330,9 +343,11 @@ bool ServiceBase::deserialize_request(const unsigned char * data, size_t size, v
     dds::deserialize_service_message(impl_->members->request_members_, data, size, request);
     return true;
   } catch (const std::exception & e) {
-    RCLCPP_WARN(
-      impl_->node->logger(), "dropped a malformed request on service '%s' (%zu bytes): %s",
-      impl_->name.c_str(), size, e.what());
+    if (impl_->malformed_warnings->admit()) {
+      RCLCPP_WARN(
+        impl_->node->logger(), "dropped a malformed request on service '%s' (%zu bytes): %s",
+        impl_->name.c_str(), size, e.what());
+    }
     return false;
   }
 }
