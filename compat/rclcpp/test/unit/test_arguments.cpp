@@ -479,6 +479,12 @@ TEST_F(ParameterFile, AliasesExpandUpToALimitAndAFileBeyondItIsRefused)
   const auto small = entries_of(nested_alias_file(1));
   EXPECT_EQ(small.size(), 110u);
   EXPECT_EQ(small.back(), "/**:l1.j.j=10");
+  // The limit is on what aliases add: a file that spells out more values is read.
+  std::string plain = "/**:\n  ros__parameters:\n";
+  for (int i = 0; i < 110000; ++i) {
+    plain += "    p" + std::to_string(i) + ": [1, 2]\n";
+  }
+  EXPECT_EQ(entries_of(plain).size(), 110000u);
 
   struct Case
   {
@@ -502,8 +508,8 @@ TEST_F(ParameterFile, AliasesExpandUpToALimitAndAFileBeyondItIsRefused)
     const std::string error = init_error_of({"--ros-args", "--params-file", path});
     EXPECT_TRUE(starts_with(
       error, "failed to initialize rcl: Couldn't parse params file: '--params-file " + path +
-               "'. Error: The file expands to more than 100000 names and values (YAML aliases "
-               "repeat what they name), refused at line "))
+               "'. Error: The file's aliases expand to more than 100000 values, refused at "
+               "line "))
       << c.name;
   }
 }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "rclcpp/arguments/argument_error.hpp"
@@ -27,9 +28,10 @@ namespace
 constexpr const char kParametersKey[] = "ros__parameters";
 
 // An alias names a node written once, so a small file can repeat a map in a
-// map in a map... and stand for millions of values: everything read is
-// counted and a file that expands past this many values is refused.
-constexpr size_t kMaxExpandedValues = 100000;
+// map in a map... and stand for millions of values. Values reached again
+// through an alias are counted, and a file whose aliases expand to more than
+// this many is refused.
+constexpr size_t kMaxAliasedValues = 100000;
 
 bool is_one_of(const std::string & text, std::initializer_list<const char *> spellings)
 {
@@ -116,19 +118,50 @@ std::string null_literal(const YAML::Node & node, const std::string & source)
 class ExpansionBudget
 {
 public:
+  // While one lives, the map or sequence it was made for is being read; if
+  // that node was read before (an alias names it again), everything below it
+  // is counted. A node is known by its place in the source: an alias shares
+  // the node of its anchor, and with it the anchor's place.
+  class Collection
+  {
+  public:
+    Collection(ExpansionBudget & budget, const YAML::Node & node) : budget_(budget)
+    {
+      const int position = node.Mark().pos;
+      const bool seen = position >= 0 && !budget_.read_.insert(position).second;
+      repeated_ = budget_.repeats_ > 0 || seen;
+      if (repeated_) {
+        ++budget_.repeats_;
+      }
+    }
+    ~Collection()
+    {
+      if (repeated_) {
+        --budget_.repeats_;
+      }
+    }
+    Collection(const Collection &) = delete;
+    Collection & operator=(const Collection &) = delete;
+
+  private:
+    ExpansionBudget & budget_;
+    bool repeated_;
+  };
+
   // One map entry or sequence element read at `node`.
   void spend(const YAML::Node & node)
   {
-    if (++spent_ > kMaxExpandedValues) {
+    if (repeats_ > 0 && ++aliased_ > kMaxAliasedValues) {
       throw RCLCPP_ARGUMENT_ERROR(
-        "The file expands to more than " + std::to_string(kMaxExpandedValues) +
-        " names and values (YAML aliases repeat what they name), refused at line " +
-        std::to_string(line_of(node)));
+        "The file's aliases expand to more than " + std::to_string(kMaxAliasedValues) +
+        " values, refused at line " + std::to_string(line_of(node)));
     }
   }
 
 private:
-  size_t spent_ = 0;
+  std::unordered_set<int> read_;
+  int repeats_ = 0;
+  size_t aliased_ = 0;
 };
 
 // A scalar node's value, or a string for a null literal; false for anything else.
@@ -163,6 +196,7 @@ std::vector<T> collect(const std::vector<ParameterValue> & items)
 ParameterValue sequence_of(
   const YAML::Node & node, const std::string & source, ExpansionBudget & budget)
 {
+  const ExpansionBudget::Collection collection(budget, node);
   std::vector<ParameterValue> items;
   for (const YAML::Node & element : node) {
     budget.spend(element);
@@ -224,6 +258,7 @@ void load_parameters(
   const YAML::Node & map, const std::string & prefix, const std::string & node_pattern,
   const std::string & source, ParameterRules & rules, ExpansionBudget & budget)
 {
+  const ExpansionBudget::Collection collection(budget, map);
   for (const auto & entry : map) {
     budget.spend(entry.first);
     const std::string key = entry.first.Scalar();
@@ -245,6 +280,7 @@ void load_nodes(
   const YAML::Node & map, const std::string & node_name, const std::string & source,
   ParameterRules & rules, ExpansionBudget & budget)
 {
+  const ExpansionBudget::Collection collection(budget, map);
   for (const auto & entry : map) {
     budget.spend(entry.first);
     const std::string key = entry.first.Scalar();
