@@ -92,8 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
     DistanceCase{"AtTheThreshold", {{1.2, 0.0}}, "1.2", false},
     DistanceCase{"InsideTheThreshold", {{0.6, 0.8}}, "1", true},
     DistanceCase{"NearestOfSeveral", {{3.0, 4.0}, {0.3, 0.4}, {2.0, 0.0}}, "0.5", true},
+    // Distances that are not finite numbers stop the arm (fail-safe); the
+    // logged minimum is that of the finite ones.
     DistanceCase{
-      "NotANumberOrInfinite", {{kNaN, 0.0}, {kInf, 1.0}, {0.0, -kInf}}, "3.4028235e+38", false},
+      "NotANumberOrInfinite", {{kNaN, 0.0}, {kInf, 1.0}, {0.0, -kInf}}, "3.4028235e+38", true},
+    DistanceCase{"NotANumberBesideAFarObject", {{5.0, 0.0}, {0.1, kNaN}}, "5", true},
+    DistanceCase{"FarBeyondTheFloatRange", {{1.0e300, 0.0}}, "3.4028235e+38", false},
     DistanceCase{"EmptyList", {}, nullptr, false}),
   [](const auto & info) { return std::string(info.param.name); });
 
@@ -113,6 +117,33 @@ TEST_F(Proximity, AnyTopicSufficesAndEachKeepsItsOwnFlag)
   peer_.ClearRecords();
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(peer_.StopMessages().empty());
+}
+
+TEST_F(Proximity, UnknownDistanceWarnsOncePerTopicWhileItLasts)
+{
+  StartNodeWithRunningTask();
+  peer_.ClearRecords();
+  Publish(0, {{0.1, kNaN}}, 600ms);
+  Publish(1, {{kInf, 0.0}}, 300ms);
+  EXPECT_GE(peer_.StopMessages().size(), 3U);
+  const auto topic0 = node_->LinesContaining(
+    "[WARN] Index: 0 topic '/test/objects_a' reports an object whose distance is not a finite "
+    "number (x: 0.1, y: nan): counted as too close until the topic reports finite distances "
+    "only.");
+  EXPECT_EQ(topic0.size(), 1U);
+  EXPECT_EQ(Count("[WARN] Index: 1 topic '/test/objects_b' reports an object"), 1U);
+
+  // Finite distances clear the topics; the next unknown one warns again.
+  peer_.PublishObjects(0, {{5.0, 5.0}});
+  peer_.PublishObjects(1, {{5.0, 5.0}});
+  std::this_thread::sleep_for(400ms);
+  peer_.ClearRecords();
+  std::this_thread::sleep_for(400ms);
+  EXPECT_TRUE(peer_.StopMessages().empty());
+  Publish(0, {{kNaN, kNaN}}, 300ms);
+  EXPECT_FALSE(peer_.StopMessages().empty());
+  EXPECT_EQ(Count("[WARN] Index: 0 topic '/test/objects_a' reports an object"), 2U);
+  EXPECT_EQ(Count("[WARN] Index: 1 topic"), 1U);
 }
 
 TEST_F(Proximity, ExceptionReportsAtOnceThenEveryThreeSeconds)

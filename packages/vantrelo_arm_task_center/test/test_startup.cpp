@@ -51,6 +51,14 @@ TEST_P(SignalEndsNode, ExitsWithStatusZero)
 
 INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, SignalEndsNode, ::testing::Values(SIGINT, SIGTERM));
 
+#define THRESHOLD_ERROR(value)                                                      \
+  "parameter 'env_stop_threshold' must be a finite number greater than 0 (at most " \
+  "3.4028235e+38), "                                                                \
+  "got " value "\n"
+#define TIMEOUT_ERROR(value)                                                                    \
+  "parameter 'exception_handle_timeout' must be a positive, finite number of seconds, at most " \
+  "86400 (one day), got " value "\n"
+
 struct StartupFailureCase
 {
   const char * name;
@@ -111,8 +119,32 @@ INSTANTIATE_TEST_SUITE_P(
       "UnloadablePlugin", "plugin_lib_names", "[/nonexistent/libnothing.so]",
       "/nonexistent/libnothing.so"},
     StartupFailureCase{
-      "NegativeExceptionTimeout", "exception_handle_timeout", "-1.0", "exception_handle_timeout"}),
+      "NegativeExceptionTimeout", "exception_handle_timeout", "-1.0", "exception_handle_timeout"},
+    StartupFailureCase{"ThresholdNotANumber", "env_stop_threshold", ".nan", THRESHOLD_ERROR("nan")},
+    StartupFailureCase{"ThresholdInfinite", "env_stop_threshold", ".inf", THRESHOLD_ERROR("inf")},
+    StartupFailureCase{"ThresholdZero", "env_stop_threshold", "0.0", THRESHOLD_ERROR("0")},
+    StartupFailureCase{"ThresholdNegative", "env_stop_threshold", "-0.5", THRESHOLD_ERROR("-0.5")},
+    StartupFailureCase{
+      "ThresholdBeyondFloat", "env_stop_threshold", "1.0e+300", THRESHOLD_ERROR("1e+300")},
+    StartupFailureCase{
+      "ExceptionTimeoutBeyondADay", "exception_handle_timeout", "1.0e+300",
+      TIMEOUT_ERROR("1e+300")},
+    StartupFailureCase{
+      "ExceptionTimeoutJustOverADay", "exception_handle_timeout", "86400.5",
+      TIMEOUT_ERROR("86400.5")},
+    StartupFailureCase{
+      "ExceptionTimeoutNotANumber", "exception_handle_timeout", ".nan", TIMEOUT_ERROR("nan")}),
   [](const auto & info) { return std::string(info.param.name); });
+
+TEST(StartupLimits, ExceptionTimeoutOfOneDayIsAccepted)
+{
+  TaskCenterSetup setup;
+  setup.params()["exception_handle_timeout"] = "86400.0";
+  auto node = StartNode(setup);
+  ASSERT_TRUE(node->WaitForLineContaining("observe_joints_:", 10s)) << node->Stderr();
+  node->Signal(SIGINT);
+  EXPECT_EQ(node->WaitExit(5s), std::optional<int>(0)) << node->Stderr();
+}
 
 TEST(TreeLoading, AbsentTreeFileLogsOneErrorAndTheNodeStillServes)
 {

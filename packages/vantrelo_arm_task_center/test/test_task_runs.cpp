@@ -204,13 +204,68 @@ TEST_F(TaskRun, AbsentServiceWithTimeoutEndsTheWaitWithAnError)
   EXPECT_TRUE(peer_.SendGoal(2, 1, 10s).result_received);
 }
 
-TEST_F(TaskRun, AbsentServiceWithoutTimeoutKeepsWaitingUntilShutdown)
+TEST_F(TaskRun, AbsentServiceEndsTheWaitAfterThreeSecondsWithoutAServer)
 {
   StartNode();
+  const GoalOutcome outcome = peer_.SendGoal(3, 1, 10s);
+  ASSERT_TRUE(outcome.result_received);
+  EXPECT_TRUE(outcome.success);
+  EXPECT_EQ(outcome.status_code, 555);
+  EXPECT_GE(outcome.elapsed, 3s);
+  EXPECT_LT(outcome.elapsed, 5s);
+  WaitForRunEnd(1);
+  EXPECT_EQ(
+    Count("[ERROR] ExceptionHandleSrv '/test/exception_handle' has had no server for 3 s, going on "
+          "without its answer."),
+    1U);
+  const std::size_t warnings = Count("[WARN] Waiting ExceptionHandleSrv to complete.");
+  EXPECT_GE(warnings, 3U);
+  EXPECT_LE(warnings, 4U);
+  EXPECT_TRUE(peer_.SendGoal(2, 1, 10s).result_received) << "the node is free for the next goal";
+}
+
+TEST_F(TaskRun, ServiceThatDiesDuringTheWaitEndsItAndARestartedOneServesTheNextRun)
+{
+  peer_.HoldExceptionRequests();
+  StartNode();
   ASSERT_TRUE(peer_.SendGoalAsync(3, 1, 5s));
-  std::this_thread::sleep_for(2500ms);
+  const auto requested = std::chrono::steady_clock::now() + 10s;
+  while (peer_.ExceptionRequests().empty() && std::chrono::steady_clock::now() < requested) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(peer_.ExceptionRequests(), std::vector<int32_t>{555});
+  std::this_thread::sleep_for(500ms);
+  const auto died = std::chrono::steady_clock::now();
+  peer_.StopServingExceptionHandling();
+
+  const auto outcome = peer_.WaitForAsyncResult(10s);
+  ASSERT_TRUE(outcome && outcome->result_received) << "the run kept waiting for a dead service";
+  const auto waited = std::chrono::steady_clock::now() - died;
+  EXPECT_GE(waited, 2900ms);
+  EXPECT_LT(waited, 5s);
+  EXPECT_TRUE(outcome->success);
+  EXPECT_EQ(outcome->status_code, 555);
+  WaitForRunEnd(1);
+  EXPECT_EQ(Count("[ERROR] ExceptionHandleSrv '/test/exception_handle' has had no server"), 1U);
+
+  peer_.ServeExceptionHandling(true, 0ms);
+  const GoalOutcome next = peer_.SendGoal(3, 1, 10s);
+  ASSERT_TRUE(next.accepted) << "a dead service must not keep the node busy";
+  ASSERT_TRUE(next.result_received);
+  WaitForRunEnd(2);
+  EXPECT_EQ(Count("[INFO] ExceptionHandleSrv succeed."), 1U);
+  EXPECT_EQ(Count("has had no server"), 1U);
+}
+
+TEST_F(TaskRun, SlowServiceThatStaysOnTheGraphIsWaitedForUntilShutdown)
+{
+  peer_.HoldExceptionRequests();
+  StartNode();
+  ASSERT_TRUE(peer_.SendGoalAsync(3, 1, 5s));
+  std::this_thread::sleep_for(4500ms);
   EXPECT_FALSE(peer_.WaitForAsyncResult(0ms).has_value());
-  EXPECT_GE(Count("[WARN] Waiting ExceptionHandleSrv to complete."), 2U);
+  EXPECT_GE(Count("[WARN] Waiting ExceptionHandleSrv to complete."), 4U);
+  EXPECT_EQ(Count("has had no server"), 0U);
   const auto status = peer_.StatusMessages();
   ASSERT_FALSE(status.empty());
   EXPECT_EQ(status.back().text, "true") << "the heartbeat stays true through the wait";
@@ -220,6 +275,27 @@ TEST_F(TaskRun, AbsentServiceWithoutTimeoutKeepsWaitingUntilShutdown)
   EXPECT_EQ(node_->WaitExit(5s), std::optional<int>(0)) << node_->Stderr();
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, 3s);
   node_.reset();
+}
+
+TEST_F(TaskRun, LateAnswerDoesNotEndTheNextRunsWait)
+{
+  setup_.params()["exception_handle_timeout"] = "2.0";
+  peer_.HoldExceptionRequests();
+  StartNode();
+  ASSERT_TRUE(peer_.SendGoal(3, 1, 10s).result_received);
+  WaitForRunEnd(1);
+  ASSERT_EQ(Count("[ERROR] ExceptionHandleSrv did not answer within 2 s"), 1U);
+
+  // The answer to the first request arrives after its run gave up on it.
+  peer_.AnswerHeldRequests(true);
+  std::this_thread::sleep_for(300ms);
+  const GoalOutcome second = peer_.SendGoal(3, 1, 10s);
+  ASSERT_TRUE(second.result_received);
+  EXPECT_GE(second.elapsed, 2s);
+  WaitForRunEnd(2);
+  EXPECT_EQ(Count("[ERROR] ExceptionHandleSrv did not answer within 2 s"), 2U);
+  EXPECT_EQ(Count("exception handle response ret:"), 0U);
+  EXPECT_EQ(peer_.ExceptionRequests(), (std::vector<int32_t>{555, 555}));
 }
 
 TEST_F(TaskRun, HeartbeatFollowsTheTask)

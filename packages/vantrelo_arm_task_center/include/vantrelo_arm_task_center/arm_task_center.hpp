@@ -54,6 +54,10 @@ private:
 
   bool LoadBehaviorTree();
   void ReqExceptionHandleCallback(rclcpp::Client<ExceptionHandleSrv>::SharedFuture future);
+  // Holds the task thread until the answer to `request_id` was handled, the
+  // optional timeout passed, the service had no server for a while, or ROS 2
+  // shut down.
+  void WaitForExceptionHandling(int64_t request_id);
   void ObjectsDetectCallback(const std::shared_ptr<const ObjectList> msg, uint64_t index);
   void UpdateThreadFun();
 
@@ -92,6 +96,12 @@ private:
   // Optional bound on the wait for the exception-handling service
   // (parameter "exception_handle_timeout", seconds); unset: wait without bound.
   std::optional<std::chrono::duration<double>> exception_handle_timeout_;
+
+  // Per topic: a warning about an object whose distance is not a finite
+  // number was logged and the topic has not reported finite distances since.
+  // One byte per topic (not packed bits), as different topics' callbacks run
+  // at the same time; each entry is touched by its own topic's callbacks only.
+  std::vector<char> non_finite_distance_warned_;
 };
 
 }  // namespace vantrelo_arm

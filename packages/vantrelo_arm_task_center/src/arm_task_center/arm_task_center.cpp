@@ -2,7 +2,11 @@
 // the status timer and the proximity worker.
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace vantrelo_arm
 {
@@ -52,6 +56,14 @@ ArmTaskCenter::ArmTaskCenter() : rclcpp::Node("vantrelo_arm_task_center", TaskCe
   double env_stop_threshold = 0.0;
   if (this->get_parameter("env_stop_threshold", env_stop_threshold)) {
     env_stop_threshold_ = static_cast<float>(env_stop_threshold);
+    // A threshold of NaN or 0 never stops the arm, one of infinity always
+    // does: refuse both rather than run a monitor that cannot work.
+    if (!std::isfinite(env_stop_threshold_) || !(env_stop_threshold_ > 0.0F)) {
+      throw rclcpp::exceptions::InvalidParameterValueException(fmt::format(
+        "parameter 'env_stop_threshold' must be a finite number greater than 0 (at most {}), "
+        "got {}",
+        std::numeric_limits<float>::max(), env_stop_threshold));
+    }
   } else {
     env_stop_threshold_ = 1.2F;
   }
@@ -74,6 +86,7 @@ ArmTaskCenter::ArmTaskCenter() : rclcpp::Node("vantrelo_arm_task_center", TaskCe
   }
 
   object_too_close_.resize(topics.size(), false);
+  non_finite_distance_warned_.resize(topics.size(), 0);
 
   update_thread_ = std::thread(&ArmTaskCenter::UpdateThreadFun, this);
 }

@@ -3,7 +3,6 @@
 #include <yaml-cpp/yaml.h>
 
 #include <ament_index_cpp/get_package_share_directory.hpp>
-#include <cmath>
 #include <common/logger.hpp>
 #include <fstream>
 #include <sstream>
@@ -18,6 +17,7 @@ namespace
 
 constexpr const char * kPackageName = "vantrelo_arm_task_center";
 constexpr unsigned kGrootPort = 1667;
+constexpr double kLongestTimeoutS = 86400.0;
 
 // Parameters forwarded unchanged to the blackboard for the tree's nodes,
 // before and after "objects_detect_topics".
@@ -76,10 +76,12 @@ void ArmTaskCenter::init()
 
   double exception_handle_timeout = 0.0;
   if (this->get_parameter("exception_handle_timeout", exception_handle_timeout)) {
-    if (!(exception_handle_timeout > 0.0) || std::isinf(exception_handle_timeout)) {
-      throw rclcpp::exceptions::InvalidParameterValueException(
-        "parameter 'exception_handle_timeout' must be a positive, finite number of seconds, got " +
-        std::to_string(exception_handle_timeout));
+    // The bound also keeps the deadline within the steady clock's range.
+    if (!(exception_handle_timeout > 0.0) || !(exception_handle_timeout <= kLongestTimeoutS)) {
+      throw rclcpp::exceptions::InvalidParameterValueException(fmt::format(
+        "parameter 'exception_handle_timeout' must be a positive, finite number of seconds, at "
+        "most {} (one day), got {}",
+        kLongestTimeoutS, exception_handle_timeout));
     }
     exception_handle_timeout_ = std::chrono::duration<double>(exception_handle_timeout);
   }

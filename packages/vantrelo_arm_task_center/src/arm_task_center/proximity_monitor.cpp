@@ -22,13 +22,23 @@ void ArmTaskCenter::ObjectsDetectCallback(
   const std::shared_ptr<const ObjectList> msg, uint64_t index)
 {
   if (!task_running_ || msg->objects.empty()) {
+    non_finite_distance_warned_[index] = 0;
     std::lock_guard<std::mutex> lock(update_mutex_);
     object_too_close_[index] = false;
     return;
   }
 
   float min_distance = std::numeric_limits<float>::max();
+  const vantrelo_protocol::msg::Object * unknown_distance = nullptr;
   for (const auto & object : msg->objects) {
+    // A detector that cannot tell where an object is must not let the arm
+    // move on: such an object counts as too close.
+    if (!std::isfinite(object.x) || !std::isfinite(object.y)) {
+      if (unknown_distance == nullptr) {
+        unknown_distance = &object;
+      }
+      continue;
+    }
     const auto x = static_cast<float>(object.x);
     const auto y = static_cast<float>(object.y);
     const float distance = std::sqrt(x * x + y * y);
@@ -38,8 +48,18 @@ void ArmTaskCenter::ObjectsDetectCallback(
   }
   LOG_DEBUG("Index: {} Objects around minimum distance : {}", index, min_distance);
 
+  if (unknown_distance == nullptr) {
+    non_finite_distance_warned_[index] = 0;
+  } else if (non_finite_distance_warned_[index] == 0) {
+    non_finite_distance_warned_[index] = 1;
+    LOG_WARN(
+      "Index: {} topic '{}' reports an object whose distance is not a finite number (x: {}, y: "
+      "{}): counted as too close until the topic reports finite distances only.",
+      index, object_subs_[index]->get_topic_name(), unknown_distance->x, unknown_distance->y);
+  }
+
   std::lock_guard<std::mutex> lock(update_mutex_);
-  object_too_close_[index] = env_stop_threshold_ > min_distance;
+  object_too_close_[index] = unknown_distance != nullptr || env_stop_threshold_ > min_distance;
 }
 
 void ArmTaskCenter::UpdateThreadFun()

@@ -16,6 +16,11 @@ namespace
 constexpr int32_t kInitialStatusCode = 102500000;
 constexpr int32_t kCleanTrashRetryCount = 3;
 constexpr std::chrono::milliseconds kTickSleep{10};
+// The wait for the exception-handling service logs once a pass and gives up
+// once the service has had no server for kServerAbsenceLimit in a row.
+constexpr std::chrono::seconds kWaitPass{1};
+constexpr std::chrono::milliseconds kServerCheckPeriod{100};
+constexpr std::chrono::seconds kServerAbsenceLimit{3};
 
 }  // namespace
 
@@ -73,34 +78,12 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
         static_cast<int64_t>(result->status_code)) != exception_handle_errornum_.end()) {
       auto request = std::make_shared<ExceptionHandleSrv::Request>();
       request->status_code = result->status_code;
+      // An answer handled just as an earlier wait gave up must not count for this request.
+      exception_handle_done_ = false;
       const auto sent = exception_handle_client_->async_send_request(
         request,
         std::bind(&ArmTaskCenter::ReqExceptionHandleCallback, this, std::placeholders::_1));
-
-      const auto deadline = std::chrono::steady_clock::now() +
-                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              exception_handle_timeout_.value_or(std::chrono::seconds(0)));
-      while (!exception_handle_done_) {
-        if (!rclcpp::ok()) {
-          break;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (exception_handle_timeout_ && now >= deadline) {
-          // A late answer must not be taken for the answer to a later request.
-          exception_handle_client_->remove_pending_request(sent.request_id);
-          LOG_ERROR(
-            "ExceptionHandleSrv did not answer within {} s, going on without it.",
-            exception_handle_timeout_->count());
-          break;
-        }
-        LOG_WARN("Waiting ExceptionHandleSrv to complete.");
-        std::chrono::nanoseconds pause = std::chrono::seconds(1);
-        if (exception_handle_timeout_) {
-          pause =
-            std::min(pause, std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now));
-        }
-        rclcpp::sleep_for(pause);
-      }
+      WaitForExceptionHandling(sent.request_id);
       exception_handle_done_ = false;
     }
   } catch (const std::exception & e) {
@@ -125,6 +108,60 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
 
   LOG_INFO("===================================== Finished executing arm task");
   LOG_INFO("=================================================================");
+}
+
+void ArmTaskCenter::WaitForExceptionHandling(int64_t request_id)
+{
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> deadline;
+  if (exception_handle_timeout_) {
+    deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(*exception_handle_timeout_);
+  }
+  // A late answer must not be taken for the answer to a later request.
+  const auto give_up = [this, request_id] {
+    exception_handle_client_->remove_pending_request(request_id);
+  };
+
+  std::optional<Clock::time_point> server_missing_since;
+  while (!exception_handle_done_) {
+    LOG_WARN("Waiting ExceptionHandleSrv to complete.");
+    // One pass of a second; the server may vanish at any moment of it, so
+    // look for it more often than once a pass.
+    const auto pass_end = Clock::now() + kWaitPass;
+    while (true) {
+      if (!rclcpp::ok()) {
+        return;
+      }
+      const auto now = Clock::now();
+      if (deadline && now >= *deadline) {
+        give_up();
+        LOG_ERROR(
+          "ExceptionHandleSrv did not answer within {} s, going on without it.",
+          exception_handle_timeout_->count());
+        return;
+      }
+      if (exception_handle_client_->service_is_ready()) {
+        server_missing_since.reset();
+      } else if (!server_missing_since) {
+        server_missing_since = now;
+      } else if (now - *server_missing_since >= kServerAbsenceLimit && !exception_handle_done_) {
+        give_up();
+        LOG_ERROR(
+          "ExceptionHandleSrv '{}' has had no server for {} s, going on without its answer.",
+          exception_handle_client_->get_service_name(), kServerAbsenceLimit.count());
+        return;
+      }
+      if (now >= pass_end) {
+        break;
+      }
+      Clock::time_point wake = std::min(pass_end, now + kServerCheckPeriod);
+      if (deadline) {
+        wake = std::min(wake, *deadline);
+      }
+      rclcpp::sleep_for(wake - now);
+    }
+  }
 }
 
 void ArmTaskCenter::ReqExceptionHandleCallback(

@@ -152,6 +152,41 @@ void RosPeer::ServeExceptionHandling(bool ret, std::chrono::milliseconds delay)
     rmw_qos_profile_services_default, reentrant_group_);
 }
 
+void RosPeer::HoldExceptionRequests()
+{
+  exception_service_ = node_->create_service<ExceptionHandleSrv>(
+    names_.exception_service,
+    [this](
+      const std::shared_ptr<rmw_request_id_t> header,
+      const std::shared_ptr<ExceptionHandleSrv::Request> request) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      exception_requests_.push_back(request->status_code);
+      held_requests_.push_back(header);
+    },
+    rmw_qos_profile_services_default, reentrant_group_);
+}
+
+void RosPeer::AnswerHeldRequests(bool ret)
+{
+  std::vector<std::shared_ptr<rmw_request_id_t>> held;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held.swap(held_requests_);
+  }
+  ExceptionHandleSrv::Response response;
+  response.ret = ret;
+  for (const auto & header : held) {
+    exception_service_->send_response(*header, response);
+  }
+}
+
+void RosPeer::StopServingExceptionHandling()
+{
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_requests_.clear();
+  exception_service_.reset();
+}
+
 std::vector<int32_t> RosPeer::ExceptionRequests() const
 {
   std::lock_guard<std::mutex> lock(mutex_);

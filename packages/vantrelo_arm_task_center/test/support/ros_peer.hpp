@@ -70,6 +70,12 @@ public:
   // Starts the exception-handling service, answering `ret` after `delay`.
   void ServeExceptionHandling(bool ret, std::chrono::milliseconds delay);
   std::vector<int32_t> ExceptionRequests() const;
+  // Starts the exception-handling service that keeps every request unanswered
+  // until AnswerHeldRequests.
+  void HoldExceptionRequests();
+  void AnswerHeldRequests(bool ret);
+  // Takes the exception-handling service off the graph, as a dying server does.
+  void StopServingExceptionHandling();
 
   void PublishObjects(std::size_t topic_index, const std::vector<std::pair<double, double>> & xy);
 
@@ -95,6 +101,7 @@ private:
 
   mutable std::mutex mutex_;
   std::vector<int32_t> exception_requests_;
+  std::vector<std::shared_ptr<rmw_request_id_t>> held_requests_;
   std::vector<Stamped> status_;
   std::vector<Stamped> stops_;
   std::vector<Stamped> reports_;
