@@ -13,6 +13,7 @@
 #include "rclcpp/contexts/default_context.hpp"
 #include "rclcpp/core/context_access.hpp"
 #include "rclcpp/dds/domain.hpp"
+#include "rclcpp/dds/security.hpp"
 #include "rclcpp/exceptions.hpp"
 #include "rcutils/error_handling.h"
 #include "rcutils/logging.h"
@@ -28,6 +29,7 @@ struct Context::Impl
   std::string shutdown_reason;
   detail::Arguments global_arguments;
   uint32_t domain_id = 0;
+  dds::SecurityOptions security;
   std::shared_ptr<dds::Participant> participant;
   std::vector<OnShutdownCallback> on_shutdown_callbacks;
   std::vector<std::weak_ptr<detail::Waker>> wakers;
@@ -82,6 +84,15 @@ void Context::init(int argc, char const * const * argv, const rclcpp::InitOption
       }
     }
   }
+  const std::string enclave = arguments.enclave.value_or("/");
+  if (!dds::validate_enclave_name(enclave)) {
+    exceptions::throw_from_rcl_error(RCL_RET_ERROR, "failed to initialize rcl");
+  }
+  const auto security = dds::security_options_from_environment(enclave);
+  if (!security) {
+    exceptions::throw_from_rcl_error(RCL_RET_ERROR, "failed to initialize rcl");
+  }
+  impl_->security = *security;
   impl_->global_arguments = std::move(arguments);
   impl_->init_options = init_options;
   impl_->shutdown_reason.clear();
@@ -195,8 +206,8 @@ std::shared_ptr<dds::Participant> ContextAccess::participant(Context & context)
   }
   if (!context.impl_->participant) {
     const std::string enclave = context.impl_->global_arguments.enclave.value_or("/");
-    context.impl_->participant =
-      std::make_shared<dds::Participant>(context.impl_->domain_id, enclave);
+    context.impl_->participant = std::make_shared<dds::Participant>(
+      context.impl_->domain_id, enclave, context.impl_->security);
   }
   return context.impl_->participant;
 }

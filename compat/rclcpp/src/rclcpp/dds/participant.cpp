@@ -7,6 +7,8 @@
 #include "rclcpp/dds/cdr.hpp"
 #include "rclcpp/dds/endpoints.hpp"
 #include "rclcpp/dds/opaque_sertype.hpp"
+#include "rclcpp/exceptions.hpp"
+#include "rcutils/error_handling.h"
 #include "rmw_dds_common/msg/participant_entities_info.hpp"
 #include "rosidl_typesupport_introspection_cpp/message_type_support_decl.hpp"
 
@@ -36,14 +38,28 @@ const MessageMembers * discovery_members()
 
 }  // namespace
 
-Participant::Participant(uint32_t domain_id, const std::string & enclave)
+Participant::Participant(
+  uint32_t domain_id, const std::string & enclave, const SecurityOptions & security)
 : domain_(Domain::acquire(domain_id)), participant_(0), discovery_topic_(0), discovery_writer_(0)
 {
   const std::string user_data = "enclave=" + enclave + ";";
   dds_qos_t * qos = dds_create_qos();
   dds_qset_userdata(qos, user_data.data(), user_data.size());
+  const bool secured = configure_qos_for_security(qos, security);
+  if (!secured && security.enforce) {
+    dds_delete_qos(qos);
+    exceptions::throw_from_rcl_error(RCL_RET_ERROR, "failed to initialize rcl node");
+  }
   participant_ = dds_create_participant(domain_id, qos, nullptr);
   dds_delete_qos(qos);
+  if (participant_ < 0 && secured) {
+    // Cyclone's security plug-ins log the reason (a certificate, a signature,
+    // a document) themselves.
+    RCUTILS_SET_ERROR_MSG_WITH_FORMAT_STRING(
+      "rmw_create_node: failed to create DDS participant with the security files in '%s': %s",
+      security.secure_root.c_str(), dds_strretcode(participant_));
+    exceptions::throw_from_rcl_error(RCL_RET_ERROR, "failed to initialize rcl node");
+  }
   if (participant_ < 0) {
     throw std::runtime_error(
       "could not create DDS participant in domain " + std::to_string(domain_id) + ": " +

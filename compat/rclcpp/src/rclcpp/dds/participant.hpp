@@ -14,6 +14,7 @@
 
 #include "dds/dds.h"
 #include "rclcpp/dds/domain.hpp"
+#include "rclcpp/dds/security.hpp"
 
 namespace rclcpp::dds
 {
@@ -26,7 +27,8 @@ Gid gid_of(dds_entity_t entity);
 class Participant
 {
 public:
-  Participant(uint32_t domain_id, const std::string & enclave);
+  // Throws RCLError when security was asked for and cannot be set up.
+  Participant(uint32_t domain_id, const std::string & enclave, const SecurityOptions & security);
   ~Participant();
   Participant(const Participant &) = delete;
   Participant & operator=(const Participant &) = delete;

@@ -1,0 +1,207 @@
+// The node under DDS Security (ROS_SECURITY_* and --enclave): with Enforce and
+// enclaves from one keystore it serves armctl's goals, calls armctl's
+// exception service and its heartbeat reaches armctl echo, while this
+// unsecured test process sees none of it; a missing enclave stops start-up
+// under Enforce and only warns under Permissive.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.hpp"
+#include "support/ros_peer.hpp"
+#include "support/task_center_setup.hpp"
+
+using namespace std::chrono_literals;
+using test_support::ChildProcess;
+using test_support::TaskCenterSetup;
+
+namespace
+{
+
+// A keystore made by scripts/make-keystore in a temporary directory.
+class Keystore
+{
+public:
+  explicit Keystore(const std::vector<std::string> & enclaves)
+  {
+    std::string pattern = (std::filesystem::temp_directory_path() / "arm_keystore_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed");
+    }
+    root_ = pattern;
+    std::string command = std::string("'") + MAKE_KEYSTORE + "' '" + path() + "'";
+    for (const auto & enclave : enclaves) {
+      command += " '" + enclave + "'";
+    }
+    if (std::system(command.c_str()) != 0) {
+      throw std::runtime_error("make-keystore failed: " + command);
+    }
+  }
+  ~Keystore() { std::filesystem::remove_all(root_); }
+  Keystore(const Keystore &) = delete;
+  Keystore & operator=(const Keystore &) = delete;
+
+  std::string path() const { return root_ + "/ks"; }
+
+private:
+  std::string root_;
+};
+
+std::string Armctl()
+{
+  std::stringstream prefixes(
+    std::getenv("AMENT_PREFIX_PATH") ? std::getenv("AMENT_PREFIX_PATH") : "");
+  std::string prefix;
+  while (std::getline(prefixes, prefix, ':')) {
+    const std::string candidate = prefix + "/lib/vantrelo_arm_tools/armctl";
+    if (!prefix.empty() && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return "";
+}
+
+std::map<std::string, std::string> Secured(
+  std::map<std::string, std::string> env, const std::string & keystore,
+  const std::string & strategy = "Enforce")
+{
+  env["ROS_SECURITY_ENABLE"] = "true";
+  env["ROS_SECURITY_STRATEGY"] = strategy;
+  env["ROS_SECURITY_KEYSTORE"] = keystore;
+  return env;
+}
+
+std::vector<std::string> With(std::vector<std::string> args, const std::string & enclave)
+{
+  args.insert(args.end(), {"--ros-args", "--enclave", enclave});
+  return args;
+}
+
+std::vector<std::string> NonEmptyLines(const std::string & text)
+{
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty()) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+class SecuredNode : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    armctl_ = Armctl();
+    ASSERT_FALSE(armctl_.empty()) << "armctl not found in AMENT_PREFIX_PATH";
+  }
+
+  std::unique_ptr<ChildProcess> StartNode(
+    const std::map<std::string, std::string> & env, const std::string & enclave)
+  {
+    return std::make_unique<ChildProcess>(
+      NODE_EXECUTABLE, setup_.NodeArguments({"--enclave", enclave}), env);
+  }
+
+  std::unique_ptr<ChildProcess> RunArmctl(
+    const std::map<std::string, std::string> & env, const std::vector<std::string> & args)
+  {
+    return std::make_unique<ChildProcess>(armctl_, args, env);
+  }
+
+  TaskCenterSetup setup_;
+  std::string armctl_;
+};
+
+}  // namespace
+
+TEST_F(SecuredNode, ServesSecuredArmctlAndNothingReachesAnUnsecuredPeer)
+{
+  Keystore keystore({"/arm_task_center", "/armctl", "/exception_service", "/echo"});
+  const auto env = Secured(setup_.Environment(), keystore.path());
+  auto node = StartNode(env, "/arm_task_center");
+  ASSERT_TRUE(node->WaitForLineContaining("observe_joints_:", 20s)) << node->Stderr();
+
+  auto service = RunArmctl(
+    env, With(
+           {"exception-service", "--service", "/test/exception_handle", "--answer", "true"},
+           "/exception_service"));
+  auto echo = RunArmctl(env, With({"echo"}, "/echo"));
+  EXPECT_TRUE(echo->WaitForLineContaining("status ", 20s))
+    << "no heartbeat reached the secured armctl echo: " << echo->Stderr();
+
+  auto goal = RunArmctl(
+    env, With(
+           {"send-goal", "--action", "/test/arm_task_center", "--task-mode", "3", "--class-id", "7",
+            "--wait-server", "20", "--timeout", "30"},
+           "/armctl"));
+  const auto goal_status = goal->WaitExit(60s);
+  ASSERT_TRUE(goal_status.has_value());
+  EXPECT_EQ(*goal_status, 0) << goal->Stderr();
+  EXPECT_TRUE(service->WaitForLineContaining("555", 5s))
+    << "the node did not call the secured exception service: " << service->Stderr();
+
+  // This test process runs unsecured: no action server, no heartbeat.
+  test_support::RosPeer stranger;
+  EXPECT_FALSE(stranger.WaitForActionServer(std::chrono::seconds(3)));
+  EXPECT_TRUE(stranger.StatusMessages().empty());
+  auto unsecured_goal = RunArmctl(
+    setup_.Environment(), {"send-goal", "--action", "/test/arm_task_center", "--task-mode", "3",
+                           "--class-id", "7", "--wait-server", "3", "--timeout", "5"});
+  const auto unsecured_status = unsecured_goal->WaitExit(20s);
+  ASSERT_TRUE(unsecured_status.has_value());
+  EXPECT_EQ(*unsecured_status, 1) << "an unsecured armctl got an answer from the secured node";
+}
+
+TEST_F(SecuredNode, MissingEnclaveUnderEnforceStopsStartUpWithOneLine)
+{
+  Keystore keystore({"/armctl"});
+  auto node = StartNode(Secured(setup_.Environment(), keystore.path()), "/arm_task_center");
+  const auto status = node->WaitExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 1);
+  const auto lines = NonEmptyLines(node->Stderr());
+  ASSERT_EQ(lines.size(), 1U) << node->Stderr();
+  EXPECT_EQ(
+    lines[0].rfind(
+      "arm_task_center: start-up failed: failed to initialize rcl: SECURITY ERROR: directory '" +
+        keystore.path() + "/enclaves/arm_task_center' does not exist.",
+      0),
+    0U)
+    << lines[0];
+}
+
+TEST_F(SecuredNode, MissingEnclaveUnderPermissiveWarnsAndTalksUnsecured)
+{
+  Keystore keystore({"/armctl"});
+  auto node =
+    StartNode(Secured(setup_.Environment(), keystore.path(), "Permissive"), "/arm_task_center");
+  ASSERT_TRUE(node->WaitForLineContaining("observe_joints_:", 20s)) << node->Stderr();
+  EXPECT_NE(
+    node->Stderr().find(
+      "SECURITY ERROR: directory '" + keystore.path() +
+      "/enclaves/arm_task_center' does not exist. ROS_SECURITY_STRATEGY is not 'Enforce': "
+      "starting without DDS Security"),
+    std::string::npos)
+    << node->Stderr();
+
+  test_support::RosPeer peer;
+  peer.ServeExceptionHandling(true, 0ms);
+  ASSERT_TRUE(peer.WaitForActionServer(std::chrono::seconds(20)));
+  const auto outcome = peer.SendGoal(3, 7, 30s);
+  EXPECT_TRUE(outcome.accepted);
+  EXPECT_TRUE(outcome.result_received);
+  EXPECT_TRUE(outcome.success);
+  EXPECT_FALSE(peer.StatusMessages().empty());
+}
