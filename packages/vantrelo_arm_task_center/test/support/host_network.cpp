@@ -274,6 +274,10 @@ void HostNetwork::RunInLink(const std::vector<std::string> & nft_args) const
 
 void HostNetwork::Lose(int percent) const
 {
+  // numgen's comparison covers 0..99; a whole loss is a cut.
+  if (percent < 1 || percent > 99) {
+    throw std::invalid_argument("loss must be 1..99 %, got " + std::to_string(percent));
+  }
   RunInLink(
     {"add", "rule", "bridge", kLinkTable, kLinkChain, "numgen", "random", "mod", "100", "<",
      std::to_string(percent), "drop"});
