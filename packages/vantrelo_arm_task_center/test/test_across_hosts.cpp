@@ -217,8 +217,14 @@ TEST_F(AcrossHosts, LinkCutDuringATaskDeliversTheResultOnceItIsBack)
   EXPECT_FALSE(goal->WaitExit(0ms)) << "the client ended while it could not hear the node";
   std::this_thread::sleep_until(cut_at + 5s);
   network->Restore();
+  const auto restored_at = std::chrono::steady_clock::now();
 
   ASSERT_EQ(goal->WaitExit(30s), std::optional<int>(0)) << goal->Stderr();
+  RecordProperty(
+    "result_after_restore_ms",
+    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - restored_at)
+                       .count()));
   EXPECT_TRUE(HasLine(*goal, "result: status=SUCCEEDED success=true status_code=556"));
 }
 
@@ -239,6 +245,10 @@ TEST_F(AcrossHosts, NodeHostKilledMidTaskIsNoticedInBoundedTime)
          std::chrono::steady_clock::now() - killed_at < HostNetwork::kLeaseDuration + 5s) {
     std::this_thread::sleep_for(50ms);
   }
+  RecordProperty(
+    "server_gone_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - killed_at)
+                                               .count()));
   EXPECT_FALSE(peer_->ActionServerIsReady())
     << "the action server still counted as present "
     << std::chrono::duration_cast<std::chrono::seconds>(HostNetwork::kLeaseDuration + 5s).count()
