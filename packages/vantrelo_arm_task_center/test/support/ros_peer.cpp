@@ -48,6 +48,8 @@ bool RosPeer::WaitForActionServer(std::chrono::seconds timeout)
   return action_client_->wait_for_action_server(timeout);
 }
 
+bool RosPeer::ActionServerIsReady() const { return action_client_->action_server_is_ready(); }
+
 std::optional<RosPeer::SentGoal> RosPeer::Send(
   int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout)
 {

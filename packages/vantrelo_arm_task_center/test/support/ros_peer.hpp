@@ -59,6 +59,8 @@ public:
   ~RosPeer();
 
   bool WaitForActionServer(std::chrono::seconds timeout);
+  // Whether the action server is discovered now (it goes when its participant's lease ends).
+  bool ActionServerIsReady() const;
   // Sends a goal and waits up to `timeout` for its result.
   GoalOutcome SendGoal(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout);
   // Sends a goal and returns once it was accepted or rejected; the result is
