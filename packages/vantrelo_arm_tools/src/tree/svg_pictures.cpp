@@ -14,12 +14,12 @@ namespace tree
 namespace
 {
 
-constexpr double kBoxWidth = 150;
+constexpr double kBoxWidth = 176;
 constexpr double kBoxHeight = 40;
 constexpr double kColumn = kBoxWidth + 14;
 constexpr double kRow = kBoxHeight + 36;
 constexpr double kMargin = 10;
-constexpr size_t kLabelChars = 22;
+constexpr size_t kLabelChars = 26;
 
 constexpr double kLabelWidth = 230;
 constexpr double kPlotWidth = 900;

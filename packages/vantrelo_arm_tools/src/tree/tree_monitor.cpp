@@ -1,6 +1,8 @@
 #include "vantrelo_arm_tools/tree/tree_monitor.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace vantrelo_arm_tools
 {
@@ -82,24 +84,32 @@ void TreeMonitor::poll_statuses()
     return;
   }
   const double now = seconds_since_start();
-  for (const auto & entry : entries) {
-    const int node = model_->index_of(entry.uid);
-    const auto decoded = decode_status_byte(entry.value);
-    if (node < 0 || !decoded) {
-      continue;
+  std::vector<std::pair<int, NodeStatus>> changed;
+  {
+    std::scoped_lock lock(mutex_);
+    for (const auto & entry : entries) {
+      const int node = model_->index_of(entry.uid);
+      const auto decoded = decode_status_byte(entry.value);
+      if (node >= 0 && decoded && history_->current()[static_cast<size_t>(node)] != *decoded) {
+        changed.emplace_back(node, *decoded);
+      }
     }
+  }
+  // Seen at the same moment, the root's end comes after its children's, so
+  // that their last changes belong to the run they ended.
+  std::stable_partition(changed.begin(), changed.end(), [](const auto & change) {
+    return change.first != 0 || change.second.status == Status::kRunning;
+  });
+  for (const auto & [node, status] : changed) {
     NodeStatus from;
     {
       std::scoped_lock lock(mutex_);
       from = history_->current()[static_cast<size_t>(node)];
-      if (from == *decoded) {
-        continue;
-      }
-      history_->on_status(now, node, *decoded);
+      history_->on_status(now, node, status);
       ++version_;
     }
     for (auto * listener : listeners_) {
-      listener->on_status(now, *model_, node, from, *decoded);
+      listener->on_status(now, *model_, node, from, status);
     }
   }
 }
