@@ -198,7 +198,7 @@ HeadlessBrowser::HeadlessBrowser(const std::string & chromium)
     "--disable-sync",
     "--user-data-dir=" + profile_dir_,
     "--remote-debugging-pipe",
-    "--window-size=1400,1100",
+    "--window-size=1280,1500",
     "about:blank"};
   if (::geteuid() == 0) {
     // Chromium refuses to run as root inside its own sandbox.

@@ -25,6 +25,15 @@ constexpr double kLabelWidth = 230;
 constexpr double kPlotWidth = 900;
 constexpr double kLaneHeight = 16;
 constexpr double kPanelHead = 34;
+// The task center's stop flag; some servers send a bool as 0/1.
+constexpr const char * kStopFlagKey = "env_detect_stop_";
+
+bool is_flag(const std::string & key, const nlohmann::json & value)
+{
+  return value.is_boolean() || (key == kStopFlagKey && (value == 0 || value == 1));
+}
+
+bool flag_on(const nlohmann::json & value) { return value == true || value == 1; }
 
 std::string number(double value)
 {
@@ -164,7 +173,7 @@ void render_run(
     svg << "<text x=\"4\" y=\"" << number(y + 11) << "\" font-size=\"11\" fill=\"#6a3d9a\">"
         << markup_escape(shorten(key, kLabelChars)) << "</text>\n";
     auto initial = run.initial_entries.find(key);
-    bool on = initial != run.initial_entries.end() && initial->second == true;
+    bool on = initial != run.initial_entries.end() && flag_on(initial->second);
     double since = run.start;
     auto bar = [&](double to) {
       if (on) {
@@ -177,7 +186,7 @@ void render_run(
     for (const auto & change : run.entry_changes) {
       if (change.key == key) {
         bar(change.time);
-        on = change.value == true;
+        on = flag_on(change.value);
         since = change.time;
       }
     }
@@ -264,7 +273,7 @@ std::string render_timeline_svg(
   for (const auto & run : runs) {
     for (const auto & change : run.entry_changes) {
       if (
-        change.value.is_boolean() &&
+        is_flag(change.key, change.value) &&
         std::find(bool_keys.begin(), bool_keys.end(), change.key) == bool_keys.end()) {
         bool_keys.push_back(change.key);
       }

@@ -44,9 +44,11 @@ function showEntries(entries) {
   body.replaceChildren(...rows);
 }
 
-function refreshTimeline(running) {
+// Once a second at most: while a run goes on its bars grow even when no
+// status changes (an arm holding still).
+function refreshTimeline() {
   const now = Date.now();
-  if (!running && now - lastTimeline < 5000 && lastTimeline !== 0) {
+  if (now - lastTimeline < 1000) {
     return;
   }
   lastTimeline = now;
@@ -75,7 +77,10 @@ async function refresh() {
     if (state.version !== version) {
       version = state.version;
       showEntries(state.entries);
-      refreshTimeline(state.running);
+      lastTimeline = 0;
+    }
+    if (state.running || lastTimeline === 0) {
+      refreshTimeline();
     }
     document.body.dataset.version = String(state.version);
   } catch (error) {
