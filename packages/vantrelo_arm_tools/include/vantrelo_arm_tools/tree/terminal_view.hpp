@@ -1,0 +1,33 @@
+// The tree as text for a terminal: a header with the monitor's address, the
+// current run and its elapsed time and the blackboard's status code, then one
+// line per node (indented by depth, name, type, status), the running path
+// marked with '>'. Lines never exceed the given width; colour is optional.
+#ifndef VANTRELO_ARM_TOOLS__TREE__TERMINAL_VIEW_HPP_
+#define VANTRELO_ARM_TOOLS__TREE__TERMINAL_VIEW_HPP_
+
+#include <string>
+#include <vector>
+
+#include "vantrelo_arm_tools/tree/tree_monitor.hpp"
+
+namespace vantrelo_arm_tools
+{
+namespace tree
+{
+
+struct TerminalStyle
+{
+  bool colour{false};
+  int width{80};
+};
+
+std::vector<std::string> render_terminal_view(
+  const MonitorSnapshot & snapshot, const std::string & address, const TerminalStyle & style);
+
+// "running for 1.23 s", "success after 2.51 s" or "no run seen yet", with the run number.
+std::string run_summary(const MonitorSnapshot & snapshot);
+
+}  // namespace tree
+}  // namespace vantrelo_arm_tools
+
+#endif  // VANTRELO_ARM_TOOLS__TREE__TERMINAL_VIEW_HPP_

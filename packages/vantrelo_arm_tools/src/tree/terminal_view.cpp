@@ -1,0 +1,138 @@
+#include "vantrelo_arm_tools/tree/terminal_view.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "vantrelo_arm_tools/tree/untrusted_text.hpp"
+
+namespace vantrelo_arm_tools
+{
+namespace tree
+{
+namespace
+{
+
+constexpr int kTypeColumn = 16;
+constexpr int kStatusColumn = 9;
+constexpr int kMinWidth = 40;
+
+// Display width of UTF-8 text, counting code points (names are short labels).
+size_t display_width(const std::string & text)
+{
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  }));
+}
+
+// Cuts to at most `width` code points, marking a cut with '~'.
+std::string fit(const std::string & text, size_t width)
+{
+  if (display_width(text) <= width) {
+    return text + std::string(width - display_width(text), ' ');
+  }
+  std::string cut;
+  size_t points = 0;
+  for (char c : text) {
+    const bool starts_point = (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    if (starts_point && ++points > width - 1) {
+      break;
+    }
+    cut += c;
+  }
+  return cut + "~";
+}
+
+const char * colour_of(const NodeStatus & status)
+{
+  switch (status.status) {
+    case Status::kRunning:
+      return status.reset ? "\x1b[2;33m" : "\x1b[1;33m";
+    case Status::kSuccess:
+      return status.reset ? "\x1b[2;32m" : "\x1b[1;32m";
+    case Status::kFailure:
+      return status.reset ? "\x1b[2;31m" : "\x1b[1;31m";
+    case Status::kSkipped:
+      return "\x1b[2;36m";
+    case Status::kIdle:
+      return "\x1b[2m";
+  }
+  return "";
+}
+
+std::string seconds(double value)
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f s", value);
+  return text;
+}
+
+void add_node_lines(
+  const MonitorSnapshot & snapshot, const TerminalStyle & style, size_t width,
+  std::vector<std::string> & lines)
+{
+  const size_t right = 1 + kTypeColumn + 1 + kStatusColumn;
+  const size_t left = width - 1 - right;
+  for (size_t i = 0; i < snapshot.model->nodes.size(); ++i) {
+    const TreeNodeInfo & node = snapshot.model->nodes[i];
+    const NodeStatus status = i < snapshot.statuses.size() ? snapshot.statuses[i] : NodeStatus{};
+    const bool on_path = status.status == Status::kRunning && !status.reset;
+    const std::string indent(static_cast<size_t>(std::min(node.depth, 12)) * 2, ' ');
+    const std::string name = (on_path ? "> " : "  ") + indent + terminal_safe(node.name);
+    std::string line = fit(name, left) + " " + fit(terminal_safe(node.type), kTypeColumn) + " ";
+    const std::string word = fit(status_word(status), kStatusColumn);
+    if (style.colour) {
+      line = (on_path ? std::string("\x1b[1m") : std::string()) + line + "\x1b[0m" +
+             colour_of(status) + word + "\x1b[0m";
+    } else {
+      line += word;
+    }
+    lines.push_back(line);
+  }
+}
+
+}  // namespace
+
+std::string run_summary(const MonitorSnapshot & snapshot)
+{
+  if (snapshot.runs.empty()) {
+    return "no run seen yet";
+  }
+  const Run & run = snapshot.runs.back();
+  const std::string at_least = run.joined_late ? ">= " : "";
+  const std::string prefix = "run " + std::to_string(run.number) + ": ";
+  if (!run.end) {
+    return prefix + "running for " + at_least + seconds(snapshot.now - run.start);
+  }
+  return prefix + status_word(NodeStatus{run.outcome.status, false}) + " after " + at_least +
+         seconds(*run.end - run.start);
+}
+
+std::vector<std::string> render_terminal_view(
+  const MonitorSnapshot & snapshot, const std::string & address, const TerminalStyle & style)
+{
+  const size_t width = static_cast<size_t>(std::max(style.width, kMinWidth));
+  std::vector<std::string> lines;
+  const std::string tree_name = snapshot.model ? terminal_safe(snapshot.model->main_tree_id) : "";
+  lines.push_back(fit("tree " + tree_name + " at " + address, width - 1));
+
+  std::string status_code = "status_code: -";
+  auto code = snapshot.entries.find("status_code");
+  if (code != snapshot.entries.end()) {
+    status_code = "status_code: " + terminal_safe(value_text(code->second));
+  }
+  lines.push_back(fit(run_summary(snapshot) + "   " + status_code, width - 1));
+
+  if (snapshot.model) {
+    add_node_lines(snapshot, style, width, lines);
+  }
+  if (!style.colour) {
+    // Trailing blanks of the padding are noise in a pipe.
+    for (auto & line : lines) {
+      line.erase(line.find_last_not_of(' ') + 1);
+    }
+  }
+  return lines;
+}
+
+}  // namespace tree
+}  // namespace vantrelo_arm_tools

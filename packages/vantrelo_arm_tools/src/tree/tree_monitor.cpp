@@ -1,0 +1,169 @@
+#include "vantrelo_arm_tools/tree/tree_monitor.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace vantrelo_arm_tools
+{
+namespace tree
+{
+namespace
+{
+
+std::string hex(const std::string & bytes)
+{
+  std::string text;
+  char digits[3];
+  for (unsigned char byte : bytes) {
+    std::snprintf(digits, sizeof(digits), "%02x", byte);
+    text += digits;
+  }
+  return text;
+}
+
+}  // namespace
+
+TreeMonitor::TreeMonitor(GrootClient & client, size_t max_runs)
+: client_(client), max_runs_(max_runs), address_(client.address())
+{
+}
+
+double TreeMonitor::seconds_since_start() const
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void TreeMonitor::connect()
+{
+  load_tree();
+  poll_statuses();
+  poll_blackboard();
+}
+
+void TreeMonitor::load_tree()
+{
+  auto model = std::make_shared<const TreeModel>(parse_tree_xml(client_.full_tree_xml()));
+  const double now = seconds_since_start();
+  {
+    std::scoped_lock lock(mutex_);
+    model_ = model;
+    tree_id_hex_ = hex(client_.tree_id());
+    history_ = std::make_unique<RunHistory>(model->nodes.size(), max_runs_);
+    ++version_;
+  }
+  for (auto * listener : listeners_) {
+    listener->on_tree(now, *model, tree_id_hex_);
+  }
+  // Every node's first status is an event, so that a replay starts from the
+  // same picture.
+  const std::vector<StatusEntry> entries = client_.statuses();
+  std::vector<NodeStatus> first(model->nodes.size());
+  for (const auto & entry : entries) {
+    const int node = model->index_of(entry.uid);
+    if (node >= 0) {
+      first[static_cast<size_t>(node)] = decode_status_byte(entry.value).value_or(NodeStatus{});
+    }
+  }
+  for (size_t node = 0; node < first.size(); ++node) {
+    {
+      std::scoped_lock lock(mutex_);
+      history_->on_status(now, static_cast<int>(node), first[node]);
+    }
+    for (auto * listener : listeners_) {
+      listener->on_status(now, *model, static_cast<int>(node), NodeStatus{}, first[node]);
+    }
+  }
+}
+
+void TreeMonitor::poll_statuses()
+{
+  const std::vector<StatusEntry> entries = client_.statuses();
+  if (!model_ || hex(client_.tree_id()) != tree_id_hex_) {
+    load_tree();
+    return;
+  }
+  const double now = seconds_since_start();
+  std::vector<std::pair<int, NodeStatus>> changed;
+  {
+    std::scoped_lock lock(mutex_);
+    for (const auto & entry : entries) {
+      const int node = model_->index_of(entry.uid);
+      const auto decoded = decode_status_byte(entry.value);
+      if (node >= 0 && decoded && history_->current()[static_cast<size_t>(node)] != *decoded) {
+        changed.emplace_back(node, *decoded);
+      }
+    }
+  }
+  // Seen at the same moment, the root's end comes after its children's, so
+  // that their last changes belong to the run they ended.
+  std::stable_partition(changed.begin(), changed.end(), [](const auto & change) {
+    return change.first != 0 || change.second.status == Status::kRunning;
+  });
+  for (const auto & [node, status] : changed) {
+    NodeStatus from;
+    {
+      std::scoped_lock lock(mutex_);
+      from = history_->current()[static_cast<size_t>(node)];
+      history_->on_status(now, node, status);
+      ++version_;
+    }
+    for (auto * listener : listeners_) {
+      listener->on_status(now, *model_, node, from, status);
+    }
+  }
+}
+
+void TreeMonitor::poll_blackboard()
+{
+  if (!model_) {
+    return;
+  }
+  const nlohmann::json boards = client_.blackboards(model_->blackboard_names);
+  // The main tree may answer under its path and its ID: the first one wins.
+  std::map<std::string, nlohmann::json> merged;
+  for (const auto & name : model_->blackboard_names) {
+    auto board = boards.find(name);
+    if (board == boards.end() || !board->is_object()) {
+      continue;
+    }
+    for (const auto & [key, value] : board->items()) {
+      merged.emplace(key, value);
+    }
+  }
+  const double now = seconds_since_start();
+  for (const auto & [key, value] : merged) {
+    {
+      std::scoped_lock lock(mutex_);
+      auto known = history_->entries().find(key);
+      if (known != history_->entries().end() && known->second == value) {
+        continue;
+      }
+      history_->on_entry(now, key, value);
+      ++version_;
+    }
+    for (auto * listener : listeners_) {
+      listener->on_entry(now, key, value);
+    }
+  }
+}
+
+MonitorSnapshot TreeMonitor::snapshot() const
+{
+  std::scoped_lock lock(mutex_);
+  MonitorSnapshot snapshot;
+  snapshot.model = model_;
+  snapshot.tree_id_hex = tree_id_hex_;
+  snapshot.version = version_;
+  snapshot.now = seconds_since_start();
+  if (history_) {
+    snapshot.statuses = history_->current();
+    snapshot.entries = history_->entries();
+    snapshot.runs = history_->runs();
+    snapshot.dropped_runs = history_->dropped_runs();
+  }
+  return snapshot;
+}
+
+}  // namespace tree
+}  // namespace vantrelo_arm_tools

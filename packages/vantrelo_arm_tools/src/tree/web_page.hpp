@@ -1,0 +1,18 @@
+// The page's own files, served from memory: nothing is fetched from the network.
+#ifndef TREE__WEB_PAGE_HPP_
+#define TREE__WEB_PAGE_HPP_
+
+namespace vantrelo_arm_tools
+{
+namespace tree
+{
+
+// The page around the tree picture; "@TREE@" and "@TITLE@" are filled in.
+extern const char * const kPageHtml;
+extern const char * const kPageScript;
+extern const char * const kPageStyle;
+
+}  // namespace tree
+}  // namespace vantrelo_arm_tools
+
+#endif  // TREE__WEB_PAGE_HPP_
