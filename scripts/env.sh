@@ -1,10 +1,34 @@
 # Sourced by the other scripts: a PATH whose python3 is Debian's (ament's
 # CMake helpers need its ament_package module; a pyenv or venv python3 earlier
-# in PATH lacks it) and the workspace's directories.
+# in PATH lacks it), the network defaults and the workspace's directories.
 WS_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-WS_BUILD_BASE="${WS_BUILD_BASE:-$WS_ROOT/build}"
-WS_INSTALL_BASE="${WS_INSTALL_BASE:-$WS_ROOT/install}"
-WS_LOG_BASE="${WS_LOG_BASE:-$WS_ROOT/log}"
+
+# One build, install and log tree per stack: a build against a sourced ROS 2
+# must neither reuse nor link what the compat build made (colcon would find
+# its packages up to date). WS_BUILD_TAG (set by the caller, e.g. by a
+# script building a variant) adds a tag of its own: build-humble-<tag>.
+ws_tags=()
+if [[ -n "${ROS_DISTRO:-}" ]]; then
+  if [[ ! "$ROS_DISTRO" =~ ^[a-z][a-z0-9_]*$ ]]; then
+    echo "scripts/env.sh: ROS_DISTRO must be a distribution name like 'humble', got '$ROS_DISTRO'" >&2
+    return 1
+  fi
+  ws_tags+=("$ROS_DISTRO")
+fi
+if [[ -n "${WS_BUILD_TAG:-}" ]]; then
+  if [[ ! "$WS_BUILD_TAG" =~ ^[a-z0-9_]+$ ]]; then
+    echo "scripts/env.sh: WS_BUILD_TAG must be lower-case letters, digits and '_', got '$WS_BUILD_TAG'" >&2
+    return 1
+  fi
+  ws_tags+=("$WS_BUILD_TAG")
+fi
+ws_suffix=""
+for tag in "${ws_tags[@]}"; do
+  ws_suffix+="-$tag"
+done
+WS_BUILD_BASE="${WS_BUILD_BASE:-$WS_ROOT/build$ws_suffix}"
+WS_INSTALL_BASE="${WS_INSTALL_BASE:-$WS_ROOT/install$ws_suffix}"
+WS_LOG_BASE="${WS_LOG_BASE:-$WS_ROOT/log$ws_suffix}"
 
 clean_path=""
 IFS=: read -r -a path_parts <<<"$PATH"
@@ -18,17 +42,26 @@ export PATH="$clean_path"
 unset PYENV_VERSION VIRTUAL_ENV PYTHONHOME
 export PYTHONNOUSERSITE=1
 
-# Everything this workspace starts stays on the loopback interface.
-export ROS_LOCALHOST_ONLY="${ROS_LOCALHOST_ONLY:-1}"
+# Everything this workspace starts stays on the loopback interface, unless the
+# caller chose otherwise. An explicit CYCLONEDDS_URI is that choice: real
+# rmw_cyclonedds_cpp adds its own loopback interface on top of the URI's when
+# ROS_LOCALHOST_ONLY=1 and then refuses to start ("the same interface may not
+# be selected twice"), so the URI must select the interfaces alone.
+if [[ -z "${ROS_LOCALHOST_ONLY:-}" && -z "${CYCLONEDDS_URI:-}" ]]; then
+  export ROS_LOCALHOST_ONLY=1
+fi
 
 colcon_common_args=(--log-base "$WS_LOG_BASE")
-colcon_build_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base "$WS_INSTALL_BASE")
-# colcon takes everything after --cmake-args as CMake arguments: keep it last.
-colcon_cmake_args=(--cmake-args -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [[ -n "${ROS_DISTRO:-}" ]]; then
   # A sourced ROS 2 installation provides rclcpp, rclcpp_action, the message
-  # packages and behaviortree_cpp: build only the system against it.
-  colcon_build_args+=(--base-paths "$WS_ROOT/packages")
+  # packages and behaviortree_cpp: build (and test) only the system against it.
+  ws_base_paths=("$WS_ROOT/packages")
 else
-  colcon_build_args+=(--base-paths "$WS_ROOT/compat" "$WS_ROOT/packages")
+  ws_base_paths=("$WS_ROOT/compat" "$WS_ROOT/packages")
 fi
+colcon_build_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base "$WS_INSTALL_BASE"
+  --base-paths "${ws_base_paths[@]}")
+colcon_test_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base "$WS_INSTALL_BASE"
+  --base-paths "${ws_base_paths[@]}")
+# colcon takes everything after --cmake-args as CMake arguments: keep it last.
+colcon_cmake_args=(--cmake-args -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=RelWithDebInfo)

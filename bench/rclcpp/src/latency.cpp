@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +31,20 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-// 4-byte length + 59 characters + NUL: a 64-byte CDR payload.
-const std::string payload(59, 'x');
+// 4-byte length + 59 characters + NUL: a 64-byte CDR payload. The first
+// characters carry the round trip's sequence number, so each echo is matched
+// to its own ping (a late echo of an earlier one is not counted).
+constexpr size_t kPayloadChars = 59;
+constexpr auto kMatchTimeout = std::chrono::seconds(10);
+
+std::string payload(long sequence)
+{
+  std::string text = std::to_string(sequence);
+  text.resize(kPayloadChars, 'x');
+  return text;
+}
+
+long sequence_of(const char * text) { return std::strtol(text, nullptr, 10); }
 
 struct Figures
 {
@@ -45,22 +59,48 @@ Figures summarize(std::vector<double> samples)
     samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
 }
 
-pid_t spawn_self(const char * self, const char * mode)
+// The echoing process: stopped (SIGTERM, SIGKILL after 5 s) and reaped when
+// this goes out of scope, whichever way the measurement ends.
+class PongProcess
 {
-  pid_t pid;
-  char * argv[] = {const_cast<char *>(self), const_cast<char *>(mode), nullptr};
-  if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) {
-    std::perror("posix_spawn");
-    std::exit(1);
+public:
+  PongProcess(const char * self, const char * mode)
+  {
+    char * argv[] = {const_cast<char *>(self), const_cast<char *>(mode), nullptr};
+    if (posix_spawn(&pid_, self, nullptr, nullptr, argv, environ) != 0) {
+      throw std::runtime_error(std::string("cannot start the pong process: ") + mode);
+    }
   }
-  return pid;
-}
+  ~PongProcess()
+  {
+    kill(pid_, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  PongProcess(const PongProcess &) = delete;
+  PongProcess & operator=(const PongProcess &) = delete;
 
-void stop(pid_t pid)
+private:
+  pid_t pid_ = -1;
+};
+
+void wait_until_matched(const std::function<bool()> & matched, const char * what)
 {
-  kill(pid, SIGTERM);
-  int status;
-  waitpid(pid, &status, 0);
+  const auto deadline = Clock::now() + kMatchTimeout;
+  while (!matched()) {
+    if (Clock::now() > deadline) {
+      throw std::runtime_error(std::string(what) + ": the pong process never matched");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 // --- rclcpp ---------------------------------------------------------------
@@ -81,25 +121,36 @@ int pong_rclcpp()
 std::vector<double> ping_rclcpp(int round_trips)
 {
   auto node = std::make_shared<rclcpp::Node>("latency_ping");
-  std::atomic<int> received{0};
+  std::atomic<long> echoed{-1000};
   auto publisher = node->create_publisher<std_msgs::msg::String>("/bench/ping", 10);
   auto subscription = node->create_subscription<std_msgs::msg::String>(
-    "/bench/pong", 10, [&received](const std_msgs::msg::String &) { ++received; });
+    "/bench/pong", 10,
+    [&echoed](const std_msgs::msg::String & m) { echoed = sequence_of(m.data.c_str()); });
   rclcpp::executors::SingleThreadedExecutor executor;
   executor.add_node(node);
-  while (publisher->get_subscription_count() == 0 || subscription->get_publisher_count() == 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  wait_until_matched(
+    [&] {
+      return publisher->get_subscription_count() > 0 && subscription->get_publisher_count() > 0;
+    },
+    "rclcpp");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std_msgs::msg::String message;
-  message.data = payload;
   std::vector<double> samples;
   for (int i = -100; i < round_trips; ++i) {
-    const int before = received.load();
+    message.data = payload(i);
     const auto start = Clock::now();
     publisher->publish(message);
-    while (received.load() == before) {
-      executor.spin_once(std::chrono::seconds(1));
+    bool lost = false;
+    while (echoed.load() != i) {
+      executor.spin_once(std::chrono::milliseconds(100));
+      if (Clock::now() - start > std::chrono::seconds(1)) {
+        std::fprintf(stderr, "rclcpp round trip %d timed out\n", i);
+        lost = true;
+        break;
+      }
+    }
+    if (lost) {
+      continue;
     }
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     if (i >= 0) {
@@ -114,6 +165,7 @@ std::vector<double> ping_rclcpp(int round_trips)
 
 struct PlainEndpoints
 {
+  dds_entity_t domain;
   dds_entity_t participant;
   dds_entity_t reader;
   dds_entity_t writer;
@@ -133,8 +185,13 @@ PlainEndpoints plain_endpoints(const char * in, const char * out)
     "</Domain></CycloneDDS>";
   const char * env = std::getenv("ROS_DOMAIN_ID");
   const dds_domainid_t domain = env && *env ? static_cast<dds_domainid_t>(std::atoi(env)) : 0;
-  dds_create_domain(domain, config);
   PlainEndpoints e{};
+  // The domain made here must be deleted again: real rmw_cyclonedds_cpp makes
+  // its own for the same id and fails ("Precondition Not Met") while it lives.
+  e.domain = dds_create_domain(domain, config);
+  if (e.domain < 0) {
+    throw std::runtime_error(std::string("dds_create_domain: ") + dds_strretcode(e.domain));
+  }
   e.participant = dds_create_participant(domain, nullptr, nullptr);
   dds_qos_t * qos = dds_create_qos();
   dds_qset_reliability(qos, DDS_RELIABILITY_RELIABLE, DDS_INFINITY);
@@ -150,6 +207,12 @@ PlainEndpoints plain_endpoints(const char * in, const char * out)
   dds_entity_t condition = dds_create_readcondition(e.reader, DDS_ANY_STATE);
   dds_waitset_attach(e.waitset, condition, 0);
   return e;
+}
+
+void close_endpoints(const PlainEndpoints & e)
+{
+  dds_delete(e.participant);
+  dds_delete(e.domain);
 }
 
 bool take_one(const PlainEndpoints & e, std_msgs_msg_dds__String_ & sample, dds_duration_t timeout)
@@ -183,65 +246,68 @@ int pong_plain()
       sample = std_msgs_msg_dds__String_{};
     }
   }
-  dds_delete(e.participant);
+  close_endpoints(e);
   return 0;
 }
 
 std::vector<double> ping_plain(int round_trips)
 {
   const PlainEndpoints e = plain_endpoints("rt/bench/plain_pong", "rt/bench/plain_ping");
-  for (;;) {
-    dds_publication_matched_status_t pub;
-    dds_subscription_matched_status_t sub;
-    dds_get_publication_matched_status(e.writer, &pub);
-    dds_get_subscription_matched_status(e.reader, &sub);
-    if (pub.current_count > 0 && sub.current_count > 0) {
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  struct Close
+  {
+    const PlainEndpoints & e;
+    ~Close() { close_endpoints(e); }
+  } close_on_return{e};
+  wait_until_matched(
+    [&e] {
+      dds_publication_matched_status_t pub;
+      dds_subscription_matched_status_t sub;
+      dds_get_publication_matched_status(e.writer, &pub);
+      dds_get_subscription_matched_status(e.reader, &sub);
+      return pub.current_count > 0 && sub.current_count > 0;
+    },
+    "plain Cyclone DDS");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std_msgs_msg_dds__String_ out{const_cast<char *>(payload.c_str())};
   std::vector<double> samples;
   for (int i = -100; i < round_trips; ++i) {
+    const std::string text = payload(i);
+    std_msgs_msg_dds__String_ out{const_cast<char *>(text.c_str())};
     const auto start = Clock::now();
     dds_write(e.writer, &out);
-    std_msgs_msg_dds__String_ in{};
-    if (!take_one(e, in, DDS_SECS(1))) {
+    bool matched = false;
+    while (!matched) {
+      std_msgs_msg_dds__String_ in{};
+      if (!take_one(e, in, DDS_SECS(1))) {
+        break;
+      }
+      matched = sequence_of(in.data) == i;
+      dds_sample_free(&in, &std_msgs_msg_dds__String__desc, DDS_FREE_CONTENTS);
+    }
+    if (!matched) {
       std::fprintf(stderr, "plain round trip %d timed out\n", i);
       continue;
     }
-    dds_sample_free(&in, &std_msgs_msg_dds__String__desc, DDS_FREE_CONTENTS);
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     if (i >= 0) {
       samples.push_back(us);
     }
   }
-  dds_delete(e.participant);
   return samples;
 }
 
-}  // namespace
-
-int main(int argc, char ** argv)
+int measure(const char * self, int round_trips)
 {
-  const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "pong-rclcpp") {
-    return pong_rclcpp();
+  Figures plain{};
+  {
+    PongProcess pong(self, "pong-plain");
+    plain = summarize(ping_plain(round_trips));
   }
-  if (mode == "pong-plain") {
-    return pong_plain();
+  Figures ours{};
+  {
+    rclcpp::init(0, nullptr);
+    PongProcess pong(self, "pong-rclcpp");
+    ours = summarize(ping_rclcpp(round_trips));
   }
-  const int round_trips = argc > 1 ? std::atoi(argv[1]) : 5000;
-
-  const pid_t plain_pong = spawn_self(argv[0], "pong-plain");
-  const Figures plain = summarize(ping_plain(round_trips));
-  stop(plain_pong);
-
-  rclcpp::init(0, nullptr);
-  const pid_t rclcpp_pong = spawn_self(argv[0], "pong-rclcpp");
-  const Figures ours = summarize(ping_rclcpp(round_trips));
-  stop(rclcpp_pong);
   rclcpp::shutdown();
 
   std::printf("64-byte round trip between two processes, %d round trips each\n", round_trips);
@@ -252,4 +318,30 @@ int main(int argc, char ** argv)
     "  ratio rclcpp/plain: median %.2f   p99 %.2f\n", ours.median_us / plain.median_us,
     ours.p99_us / plain.p99_us);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char ** argv)
+{
+  const std::string mode = argc > 1 ? argv[1] : "";
+  try {
+    if (mode == "pong-rclcpp") {
+      return pong_rclcpp();
+    }
+    if (mode == "pong-plain") {
+      return pong_plain();
+    }
+    const int round_trips = argc > 1 ? std::atoi(argv[1]) : 5000;
+    if (round_trips <= 0) {
+      std::fprintf(
+        stderr, "rclcpp_latency: round trips must be a positive number, got '%s'\n", argv[1]);
+      return 2;
+    }
+    return measure(argv[0], round_trips);
+  } catch (const std::exception & e) {
+    // Returning (not aborting) lets the pong process guards stop their child.
+    std::fprintf(stderr, "rclcpp_latency: %s\n", e.what());
+    return 1;
+  }
 }

@@ -69,6 +69,8 @@ public:
   std::shared_ptr<rclcpp::Publisher<GoalStatusArray>> status_publisher;
   std::shared_ptr<rclcpp::Service<CancelGoal>> cancel_service;
   rclcpp::TimerBase::SharedPtr expire_timer;
+  // The three services as one executor item (see serve_requests_in_order).
+  std::shared_ptr<rclcpp::detail::Executable> requests;
 
   // Guards the tables below. Held while the status array is built and published, so that the
   // last status sample (the one late joiners get) is always the newest.
@@ -150,6 +152,14 @@ void ServerBase::create_base_endpoints(
     group);
   // Nothing can expire before a goal ends.
   pimpl_->expire_timer->cancel();
+}
+
+void ServerBase::serve_requests_in_order(
+  std::shared_ptr<rclcpp::ServiceBase> goal_service,
+  std::shared_ptr<rclcpp::ServiceBase> result_service)
+{
+  pimpl_->requests = rclcpp::detail::Executable::serve_in_order(
+    {std::move(goal_service), pimpl_->cancel_service, std::move(result_service)});
 }
 
 const std::string & ServerBase::action_name() const { return pimpl_->name; }

@@ -329,6 +329,35 @@ TEST_F(ActionClientTest, CancelAllGoalsReachesEveryGoalOfTheServer)
   EXPECT_EQ(2, cancel_requests_.load());
 }
 
+// The server takes ready goal requests before cancel requests, as rclcpp_action's server does:
+// a cancel-all sent right behind a goal, without waiting for its response, cancels that goal.
+TEST_F(ActionClientTest, CancelAllSentRightBehindAGoalCancelsIt)
+{
+  constexpr int kRounds = 40;
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto goal_future = client_->async_send_goal(goal(3));
+    auto cancel_future = client_->async_cancel_all_goals();
+    ASSERT_EQ(std::future_status::ready, goal_future.wait_for(kTimeout));
+    ASSERT_EQ(std::future_status::ready, cancel_future.wait_for(kTimeout));
+    const auto cancel_response = cancel_future.get();
+    EXPECT_EQ(CancelGoal::Response::ERROR_NONE, cancel_response->return_code);
+    ASSERT_EQ(1u, cancel_response->goals_canceling.size());
+
+    const auto client_handle = goal_future.get();
+    ASSERT_TRUE(client_handle);
+    EXPECT_EQ(client_handle->get_goal_id(), cancel_response->goals_canceling[0].goal_id.uuid);
+    auto result_future = client_->async_get_result(client_handle);
+    const auto server_handle = wait_for_server_handle(static_cast<size_t>(round));
+    ASSERT_TRUE(server_handle);
+    ASSERT_TRUE(server_handle->is_canceling());
+    server_handle->canceled(std::make_shared<Fibonacci::Result>());
+    ASSERT_EQ(std::future_status::ready, result_future.wait_for(kTimeout));
+    EXPECT_EQ(rclcpp_action::ResultCode::CANCELED, result_future.get().code);
+  }
+  EXPECT_EQ(kRounds, cancel_requests_.load());
+}
+
 TEST_F(ActionClientTest, DestroyedClientInvalidatesItsGoalHandles)
 {
   auto client_handle = send_and_wait(goal(2));

@@ -186,6 +186,67 @@ TEST(TreeLoading, UnbuildableTreeIsRetriedEvery100msUntilShutdown)
   EXPECT_TRUE(node->LinesContaining("load BehaviorTree success!").empty());
 }
 
+struct InterruptedStartupCase
+{
+  const char * name;
+  const char * tree_xml;
+  // The test signals once this line is out; nullptr: the tree signals while it is built.
+  const char * signal_after;
+  int signal_number;
+  // init() ran to its end (before the executor exists) and logged this.
+  const char * last_line;
+};
+
+class InterruptedStartup : public ::testing::TestWithParam<InterruptedStartupCase>
+{
+};
+
+// rclcpp refuses an executor on a context that a signal has shut down: the
+// process entry must take that as the stop it is, not abort.
+TEST_P(InterruptedStartup, IsANormalStopWithStatusZero)
+{
+  const auto & c = GetParam();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TaskCenterSetup setup;
+    setup.WriteTree("case.xml", c.tree_xml);
+    setup.params()["arm_behavior_tree"] = "case.xml";
+    auto node = StartNode(setup);
+    if (c.signal_after != nullptr) {
+      ASSERT_TRUE(node->WaitForLineContaining(c.signal_after, 10s)) << node->Stderr();
+      node->Signal(c.signal_number);
+    }
+    const auto status = node->WaitExit(10s);
+    ASSERT_TRUE(status.has_value()) << "still running 10 s after the signal";
+    EXPECT_EQ(*status, 0) << node->Stderr();
+    EXPECT_EQ(node->Stderr().find("terminate called"), std::string::npos) << node->Stderr();
+    EXPECT_EQ(node->Stderr().find("start-up failed"), std::string::npos) << node->Stderr();
+    EXPECT_EQ(node->LinesContaining(c.last_line).size(), 1U);
+  }
+}
+
+constexpr const char * kUnbuildableTree = R"(<root BTCPP_format="4"><BehaviorTree ID="Main">
+    <NoSuchNodeType/></BehaviorTree></root>)";
+constexpr const char * kSigintOnBuildTree = R"(<root BTCPP_format="4"><BehaviorTree ID="Main">
+    <RaiseSigintOnBuild/></BehaviorTree></root>)";
+constexpr const char * kSigtermOnBuildTree = R"(<root BTCPP_format="4"><BehaviorTree ID="Main">
+    <RaiseSigtermOnBuild/></BehaviorTree></root>)";
+
+INSTANTIATE_TEST_SUITE_P(
+  SignalPoints, InterruptedStartup,
+  ::testing::Values(
+    InterruptedStartupCase{
+      "SigintDuringTreeLoadRetries", kUnbuildableTree, "Exception when loading BT:", SIGINT,
+      "load BehaviorTree failed!"},
+    InterruptedStartupCase{
+      "SigtermDuringTreeLoadRetries", kUnbuildableTree, "Exception when loading BT:", SIGTERM,
+      "load BehaviorTree failed!"},
+    InterruptedStartupCase{
+      "SigintJustBeforeInitReturns", kSigintOnBuildTree, nullptr, SIGINT, "observe_joints_:"},
+    InterruptedStartupCase{
+      "SigtermJustBeforeInitReturns", kSigtermOnBuildTree, nullptr, SIGTERM, "observe_joints_:"}),
+  [](const auto & info) { return std::string(info.param.name); });
+
 TEST(TreeLoading, AbsolutePathIsStillAppendedBelowTheTreeDirectory)
 {
   TaskCenterSetup setup;

@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "process.hpp"
@@ -91,6 +93,30 @@ TEST_F(OwnContext, PublishingAfterShutdownIsSkippedSilently)
   context_->shutdown("done");
   std_msgs::msg::Bool message;
   EXPECT_NO_THROW(publisher->publish(message));
+}
+
+// As rclcpp: the executor's guard conditions cannot be made on a context
+// that is shut down (a signal during start-up), so its constructor throws.
+TEST_F(OwnContext, ExecutorOnAShutDownContextThrowsRclsGuardConditionError)
+{
+  context_->shutdown("signal");
+  const std::string expected =
+    "failed to create guard condition: the given context is not valid, either rcl_init() was not "
+    "called or rcl_shutdown() was called., at ./src/rcl/guard_condition.c:67";
+  const auto expect_refused = [&expected](const std::function<void()> & make_executor) {
+    try {
+      make_executor();
+      ADD_FAILURE() << "the executor was created on a shut-down context";
+    } catch (const rclcpp::exceptions::RCLError & e) {
+      EXPECT_EQ(std::string(e.what()), expected);
+      EXPECT_EQ(e.ret, RCL_RET_NOT_INIT);
+    }
+  };
+  expect_refused([this] { rclcpp::executors::MultiThreadedExecutor(executor_options(), 8, true); });
+  expect_refused([this] { rclcpp::executors::SingleThreadedExecutor{executor_options()}; });
+
+  context_->init(0, nullptr);
+  EXPECT_NO_THROW(rclcpp::executors::SingleThreadedExecutor{executor_options()});
 }
 
 TEST_F(OwnContext, SpinUntilFutureCompleteReportsSuccessAndTimeout)

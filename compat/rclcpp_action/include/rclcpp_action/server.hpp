@@ -70,6 +70,13 @@ protected:
   void create_base_endpoints(
     rclcpp::Node & node, rclcpp::CallbackGroup::SharedPtr group, std::weak_ptr<ServerBase> self);
 
+  /// Makes the goal, cancel and result services one executor item that takes ready goal
+  /// requests before cancel requests before result requests, as rclcpp_action's server (one
+  /// waitable) does: a cancel sent right behind its goal then finds the goal.
+  void serve_requests_in_order(
+    std::shared_ptr<rclcpp::ServiceBase> goal_service,
+    std::shared_ptr<rclcpp::ServiceBase> result_service);
+
   const std::string & action_name() const;
   const rcl_action_server_options_t & server_options() const;
   rclcpp::Logger get_logger() const;
@@ -220,6 +227,7 @@ private:
         }
       },
       options.result_service_qos, group);
+    serve_requests_in_order(goal_service_, result_service_);
 
     feedback_publisher_ = node.create_publisher<FeedbackMessage>(
       action_name() + "/_action/feedback",

@@ -61,6 +61,10 @@ void ArmTaskCenter::init()
       held->unset("vantrelo_arm_bt_shared_node");
     }
   });
+  // A shutdown that came before the callback was registered never runs it.
+  if (!rclcpp::ok()) {
+    blackboard->unset("vantrelo_arm_bt_shared_node");
+  }
 
   for (const char * name : kForwardedBefore) {
     blackboard->set<std::string>(name, this->get_parameter(name).as_string());

@@ -1,9 +1,11 @@
 // Process entry of the arm task center: init ROS 2, build and initialise the
-// node, serve it on an 8-thread executor until SIGINT or SIGTERM.
+// node, serve it on an 8-thread executor until SIGINT or SIGTERM. A signal
+// during start-up is a normal stop as well.
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <rclcpp/rclcpp.hpp>
+#include <utility>
 
 #include "task_threads.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
@@ -15,30 +17,49 @@ namespace
 // report before the process exits.
 constexpr std::chrono::milliseconds kTaskEndGrace{2000};
 
+int StopNormally(
+  std::shared_ptr<rclcpp::executors::MultiThreadedExecutor> executor,
+  std::shared_ptr<vantrelo_arm::ArmTaskCenter> node)
+{
+  rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
+  executor.reset();
+  node.reset();
+  vantrelo_arm::TaskThreads::WaitAllFinished(kTaskEndGrace);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char ** argv)
 {
   std::shared_ptr<vantrelo_arm::ArmTaskCenter> node;
+  std::shared_ptr<rclcpp::executors::MultiThreadedExecutor> executor;
+  bool initialised = false;
   try {
     rclcpp::init(argc, argv, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::All);
+    initialised = true;
     node = std::make_shared<vantrelo_arm::ArmTaskCenter>();
     node->init();
+    // A signal during init() (the tree-load retries end on it) has shut the
+    // context down, and rclcpp refuses an executor on it.
+    if (!rclcpp::ok()) {
+      return StopNormally(std::move(executor), std::move(node));
+    }
+    executor = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(
+      rclcpp::ExecutorOptions(), 8, true);
+    executor->add_node(node);
   } catch (const std::exception & e) {
+    // Whatever a signal's shutdown made fail (a node, an executor created
+    // just after it) is part of the stop, not a start-up fault.
+    if (initialised && !rclcpp::ok()) {
+      return StopNormally(std::move(executor), std::move(node));
+    }
     std::fprintf(stderr, "arm_task_center: start-up failed: %s\n", e.what());
     rclcpp::shutdown();
     node.reset();
     return 1;
   }
 
-  auto executor =
-    std::make_shared<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), 8, true);
-  executor->add_node(node);
   executor->spin();
-
-  rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
-  executor.reset();
-  node.reset();
-  vantrelo_arm::TaskThreads::WaitAllFinished(kTaskEndGrace);
-  return 0;
+  return StopNormally(std::move(executor), std::move(node));
 }

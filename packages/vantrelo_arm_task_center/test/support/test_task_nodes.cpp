@@ -6,13 +6,18 @@
 //   5 throws                                    6 runs 1.5 s, then success with 556
 //   7 writes text that is no int32 to "status_code", then success
 //   8 runs until halted
+// `RaiseSigintOnBuild` / `RaiseSigtermOnBuild` signal the process while the
+// tree is built, so start-up goes on with ROS already shut down.
 #include <behaviortree_cpp/bt_factory.h>
 
 #include <algorithm>
 #include <chrono>
 #include <common/logger.hpp>
+#include <csignal>
+#include <rclcpp/rclcpp.hpp>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vantrelo_protocol/msg/trash_info.hpp>
 #include <vector>
 
@@ -101,6 +106,32 @@ private:
   std::chrono::steady_clock::time_point started_;
 };
 
+template <int SignalNumber>
+class RaiseSignalOnBuild : public BT::SyncActionNode
+{
+public:
+  RaiseSignalOnBuild(const std::string & name, const BT::NodeConfig & config)
+  : BT::SyncActionNode(name, config)
+  {
+    std::raise(SignalNumber);
+    // rclcpp shuts down on its own signal thread: wait for it, so init()
+    // surely ends on a shut-down context.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (rclcpp::ok() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  static BT::PortsList providedPorts() { return {}; }
+
+  BT::NodeStatus tick() override { return BT::NodeStatus::SUCCESS; }
+};
+
 }  // namespace
 
-BT_REGISTER_NODES(factory) { factory.registerNodeType<TaskModeScript>("TaskModeScript"); }
+BT_REGISTER_NODES(factory)
+{
+  factory.registerNodeType<TaskModeScript>("TaskModeScript");
+  factory.registerNodeType<RaiseSignalOnBuild<SIGINT>>("RaiseSigintOnBuild");
+  factory.registerNodeType<RaiseSignalOnBuild<SIGTERM>>("RaiseSigtermOnBuild");
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace rclcpp
 {
@@ -41,6 +42,14 @@ public:
   // Lists a newly made executable in its callback group (and wakes the
   // executor when data came in already).
   static void register_in_group(const std::shared_ptr<Executable> & executable);
+
+  // One executable over `parts` (entities listed in one callback group): the
+  // group lists it in their place for as long as the caller keeps it, and each
+  // run takes from the first part that is ready, in the order given. That is
+  // how rclcpp_action's server, one waitable over its services, serves goal
+  // requests before cancel requests before result requests.
+  // Throws std::invalid_argument when the parts are not all of one group.
+  static std::shared_ptr<Executable> serve_in_order(std::vector<std::shared_ptr<Executable>> parts);
 
 protected:
   // `group` is the group the entity's callbacks run in; it must not be null.

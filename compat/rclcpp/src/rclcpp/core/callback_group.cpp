@@ -42,6 +42,20 @@ void CallbackGroupAccess::add(CallbackGroup & group, const std::shared_ptr<Execu
   group.executables_.push_back(executable);
 }
 
+void CallbackGroupAccess::remove(CallbackGroup & group, const Executable & executable)
+{
+  std::lock_guard<std::mutex> lock(group.mutex_);
+  auto & list = group.executables_;
+  list.erase(
+    std::remove_if(
+      list.begin(), list.end(),
+      [&executable](const std::weak_ptr<Executable> & weak) {
+        const auto listed = weak.lock();
+        return !listed || listed.get() == &executable;
+      }),
+    list.end());
+}
+
 void CallbackGroupAccess::collect(
   CallbackGroup & group, std::vector<std::shared_ptr<Executable>> & out)
 {

@@ -20,6 +20,7 @@ struct CallbackGroupAccess
   }
 
   static void add(CallbackGroup & group, const std::shared_ptr<Executable> & executable);
+  static void remove(CallbackGroup & group, const Executable & executable);
 
   // Appends the live entities to `out`, forgetting destroyed ones.
   static void collect(CallbackGroup & group, std::vector<std::shared_ptr<Executable>> & out);

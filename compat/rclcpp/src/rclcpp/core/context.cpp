@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -221,6 +222,21 @@ Arguments ContextAccess::global_arguments(const Context & context)
 void ContextAccess::add_waker(Context & context, const std::weak_ptr<Waker> & waker)
 {
   std::lock_guard<std::mutex> lock(context.impl_->mutex);
+  if (!context.impl_->valid) {
+    // rclcpp's executor makes its guard conditions on the context first, and
+    // rcl_guard_condition_init refuses a context that is not valid: same
+    // return code, text and location.
+    rcl_error_state_t state{};
+    std::strncpy(
+      state.message,
+      "the given context is not valid, either rcl_init() was not called or rcl_shutdown() was "
+      "called.",
+      sizeof(state.message) - 1);
+    std::strncpy(state.file, "./src/rcl/guard_condition.c", sizeof(state.file) - 1);
+    state.line_number = 67;
+    exceptions::throw_from_rcl_error(
+      RCL_RET_NOT_INIT, "failed to create guard condition", &state, nullptr);
+  }
   auto & wakers = context.impl_->wakers;
   wakers.erase(
     std::remove_if(

@@ -18,6 +18,7 @@ struct ContextAccess
   // Throws RCLError when the context is not valid.
   static std::shared_ptr<dds::Participant> participant(Context & context);
   static Arguments global_arguments(const Context & context);
+  // Throws RCLError, as rclcpp's executor constructor, when the context is not valid.
   static void add_waker(Context & context, const std::weak_ptr<Waker> & waker);
 };
 
