@@ -29,6 +29,11 @@ namespace
   throw RuntimeError(msg);
 }
 
+// SubTrees multiply: a small file can describe millions of nodes. A tree
+// that passes this count is refused while it is being built, so a bad file
+// costs a bounded amount of time and memory.
+constexpr size_t kMaxTreeNodes = 100000;
+
 int childrenCount(const XMLElement* element)
 {
   int count = 0;
@@ -58,6 +63,9 @@ struct XMLParser::PImpl
   std::filesystem::path current_path;
   std::vector<std::filesystem::path> loading_files;
   int unnamed_trees = 0;
+  // The main tree of the instantiation in progress, and its nodes so far.
+  std::string instantiating_tree;
+  size_t instantiated_nodes = 0;
   // Ports declared for subtrees in <TreeNodesModel>: name -> default value
   // (empty: the port must be remapped).
   std::map<std::string, std::map<std::string, std::string>> subtree_models;
@@ -80,6 +88,9 @@ struct XMLParser::PImpl
                                 int depth);
 
   void loadFile(const std::filesystem::path& filename, bool add_includes);
+
+  [[noreturn]] void throwTooManyNodes(const std::string& tree_ID, const XMLElement* element,
+                                      const std::string& file) const;
 };
 
 XMLParser::XMLParser(const BehaviorTreeFactory& factory) : _p(new PImpl(factory)) {}
@@ -408,6 +419,8 @@ Tree XMLParser::instantiateTree(const Blackboard::Ptr& root_blackboard,
     throw RuntimeError("XMLParser::instantiateTree needs a non-empty root_blackboard");
   }
 
+  _p->instantiated_nodes = 0;
+  _p->instantiating_tree = main_tree_ID;
   _p->recursivelyCreateSubtree(main_tree_ID, {}, {}, output_tree, root_blackboard, {}, 0);
   output_tree.initialize();
   return output_tree;
@@ -605,6 +618,10 @@ void XMLParser::PImpl::recursivelyCreateSubtree(const std::string& tree_ID,
   std::function<void(const TreeNode::Ptr&, const std::string&, const XMLElement*)> recursive_step;
   recursive_step = [&](const TreeNode::Ptr& parent_node, const std::string& prefix,
                        const XMLElement* element) {
+    if(++instantiated_nodes > kMaxTreeNodes)
+    {
+      throwTooManyNodes(tree_ID, element, file);
+    }
     auto node = createNodeFromXML(element, blackboard, parent_node, prefix, file, output_tree);
     new_tree->nodes.push_back(node);
 
@@ -699,6 +716,27 @@ void XMLParser::PImpl::recursivelyCreateSubtree(const std::string& tree_ID,
   };
 
   recursive_step(root_node, prefix_path, it->second.element->FirstChildElement());
+}
+
+void XMLParser::PImpl::throwTooManyNodes(const std::string& tree_ID, const XMLElement* element,
+                                         const std::string& file) const
+{
+  const std::string& main_file = tree_roots.at(instantiating_tree).file;
+  std::string msg;
+  if(!main_file.empty())
+  {
+    msg = StrCat("In file [", main_file, "]: ");
+  }
+  std::string where = StrCat("a <", element->Name(), "> of the tree [", tree_ID, "] at line ",
+                             std::to_string(element->GetLineNum()));
+  if(file != main_file && !file.empty())
+  {
+    where += StrCat(" of [", file, "]");
+  }
+  msg += StrCat("The tree [", instantiating_tree, "] has more than ", std::to_string(kMaxTreeNodes),
+                " nodes once its SubTrees are expanded: the build stopped at node ",
+                std::to_string(instantiated_nodes), ", ", where);
+  throw RuntimeError(msg);
 }
 
 //------------------------------------------------------------------------

@@ -247,6 +247,52 @@ INSTANTIATE_TEST_SUITE_P(
       "SigtermJustBeforeInitReturns", kSigtermOnBuildTree, nullptr, SIGTERM, "observe_joints_:"}),
   [](const auto & info) { return std::string(info.param.name); });
 
+// Six levels of trees, each a Sequence of ten SubTrees of the next: a file of
+// about 2 kB that expands into millions of nodes.
+std::string NestedSubtreesXml()
+{
+  std::string xml = R"(<root BTCPP_format="4" main_tree_to_execute="L0">)";
+  for (int level = 0; level < 6; level++) {
+    xml += "<BehaviorTree ID=\"L" + std::to_string(level) + "\"><Sequence>";
+    for (int i = 0; i < 10; i++) {
+      xml += "<SubTree ID=\"L" + std::to_string(level + 1) + "\"/>";
+    }
+    xml += "</Sequence></BehaviorTree>";
+  }
+  return xml + R"(<BehaviorTree ID="L6"><AlwaysSuccess/></BehaviorTree></root>)";
+}
+
+TEST(TreeLoading, TreeExpandingPastTheNodeLimitIsRefusedAndSigtermEndsTheRetries)
+{
+  TaskCenterSetup setup;
+  setup.WriteTree("nested.xml", NestedSubtreesXml());
+  setup.params()["arm_behavior_tree"] = "nested.xml";
+  auto node = StartNode(setup);
+  const auto warning = node->WaitForLineContaining("Exception when loading BT:", 30s);
+  ASSERT_TRUE(warning.has_value()) << node->Stderr();
+  const std::string path = setup.share_dir() + "/behavior_trees/nested.xml";
+  EXPECT_NE(
+    warning->find(
+      "[WARN] Exception when loading BT: In file [" + path +
+      "]: The tree [L0] has more than 100000 nodes once its SubTrees are expanded: the build "
+      "stopped at node 100001"),
+    std::string::npos)
+    << *warning;
+
+  // The signal may come during a build attempt: the attempt is bounded and the
+  // retries stop once the middleware has shut down.
+  ASSERT_TRUE(node->WaitForCount("Exception when loading BT:", 3, 30s)) << node->Stderr();
+  const auto signalled = std::chrono::steady_clock::now();
+  node->Signal(SIGTERM);
+  const auto status = node->WaitExit(10s);
+  const auto took = std::chrono::steady_clock::now() - signalled;
+  ASSERT_TRUE(status.has_value()) << "still running 10 s after SIGTERM";
+  EXPECT_EQ(*status, 0) << node->Stderr();
+  EXPECT_TRUE(node->LinesContaining("load BehaviorTree success!").empty());
+  RecordProperty(
+    "exit_ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
 TEST(TreeLoading, AbsolutePathIsStillAppendedBelowTheTreeDirectory)
 {
   TaskCenterSetup setup;

@@ -12,6 +12,7 @@
 #include <zmq_addon.hpp>
 
 #include "behaviortree_cpp/xml_parsing.h"
+#include "groot2_endpoint.h"
 #include "msgpack_writer.h"
 
 namespace BT
@@ -25,6 +26,9 @@ constexpr uint8_t kProtocolID = 2;
 constexpr size_t kRequestHeaderSize = 6;
 constexpr int kReceiveTimeoutMs = 100;
 constexpr int kSendTimeoutMs = 1000;
+// Groot2's requests are a few bytes: a peer that announces a larger frame is
+// disconnected before the frame is read into memory.
+constexpr int64_t kMaxMessageSize = 64 * 1024;
 
 enum RequestType : uint8_t
 {
@@ -70,6 +74,14 @@ void writeAny(MsgpackWriter& writer, const Any& any)
   }
 }
 
+void configureServerSocket(zmq::socket_t& socket)
+{
+  socket.set(zmq::sockopt::linger, 0);
+  socket.set(zmq::sockopt::rcvtimeo, kReceiveTimeoutMs);
+  socket.set(zmq::sockopt::sndtimeo, kSendTimeoutMs);
+  socket.set(zmq::sockopt::maxmsgsize, kMaxMessageSize);
+}
+
 void writeBlackboard(MsgpackWriter& writer, Blackboard& blackboard)
 {
   std::vector<std::string> keys;
@@ -103,6 +115,7 @@ struct Groot2Publisher::PImpl
   PImpl() : server(context, ZMQ_REP), publisher(context, ZMQ_PUB) {}
 
   unsigned server_port = 0;
+  std::string server_address;
   std::string tree_xml;
   std::array<char, 16> tree_uuid{};
 
@@ -167,17 +180,15 @@ Groot2Publisher::Groot2Publisher(const BT::Tree& tree, unsigned server_port)
       byte = static_cast<char>(dist(gen));
     }
 
-    const std::string server_address = "tcp://*:" + std::to_string(server_port);
-    const std::string publisher_address = "tcp://*:" + std::to_string(server_port + 1);
-    _p->server.set(zmq::sockopt::linger, 0);
+    _p->server_address = groot2Endpoint(server_port);
+    configureServerSocket(_p->server);
     _p->publisher.set(zmq::sockopt::linger, 0);
-    _p->server.set(zmq::sockopt::rcvtimeo, kReceiveTimeoutMs);
-    _p->server.set(zmq::sockopt::sndtimeo, kSendTimeoutMs);
     _p->publisher.set(zmq::sockopt::sndtimeo, kSendTimeoutMs);
+    _p->publisher.set(zmq::sockopt::maxmsgsize, kMaxMessageSize);
     try
     {
-      _p->server.bind(server_address);
-      _p->publisher.bind(publisher_address);
+      _p->server.bind(_p->server_address);
+      _p->publisher.bind(groot2Endpoint(server_port + 1));
     }
     catch(const zmq::error_t& err)
     {
@@ -363,16 +374,13 @@ void Groot2Publisher::resetServerSocket()
 {
   _p->server.close();
   _p->server = zmq::socket_t(_p->context, ZMQ_REP);
-  _p->server.set(zmq::sockopt::linger, 0);
-  _p->server.set(zmq::sockopt::rcvtimeo, kReceiveTimeoutMs);
-  _p->server.set(zmq::sockopt::sndtimeo, kSendTimeoutMs);
-  const std::string server_address = "tcp://*:" + std::to_string(_p->server_port);
+  configureServerSocket(_p->server);
   // The port was ours a moment ago; retry until it can be bound again.
   while(_p->active_server)
   {
     try
     {
-      _p->server.bind(server_address);
+      _p->server.bind(_p->server_address);
       return;
     }
     catch(const zmq::error_t&)

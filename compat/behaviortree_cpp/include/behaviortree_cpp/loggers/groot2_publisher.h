@@ -11,10 +11,12 @@
 namespace BT
 {
 
-// Serves Groot2 (protocol 2) on tcp://*:server_port (requests) and
-// tcp://*:server_port+1 (notifications) for as long as it lives. The tree must
-// outlive the publisher. A port already used by another publisher, or that
-// cannot be bound, raises LogicError.
+// Serves Groot2 (protocol 2) on server_port (requests) and server_port+1
+// (notifications) for as long as it lives: on 127.0.0.1, or on every interface
+// when the network is opened as for DDS (ROS_LOCALHOST_ONLY=0 or CYCLONEDDS_URI
+// set). Frames above 64 kB are refused. The tree must outlive the publisher. A
+// port already used by another publisher, or that cannot be bound, raises
+// LogicError.
 class Groot2Publisher : public StatusChangeLogger
 {
   static std::mutex used_ports_mutex;

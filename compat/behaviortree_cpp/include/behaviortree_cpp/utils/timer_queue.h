@@ -106,9 +106,12 @@ private:
         continue;
       }
       auto first = items_.begin();
-      if(ClockT::now() < first->first)
+      // A copy: cancel() may erase the item while the wait has the lock
+      // released, and the wait reads its deadline again when it wakes up.
+      const typename ClockT::time_point deadline = first->first;
+      if(ClockT::now() < deadline)
       {
-        cv_.wait_until(lock, first->first);
+        cv_.wait_until(lock, deadline);
         continue;
       }
       auto handler = std::move(first->second.handler);

@@ -1,0 +1,312 @@
+// What the Groot2 port shows a hostile peer: only the loopback interface unless
+// the network is opened, and no room for frames larger than a request.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <zmq.hpp>
+#include <zmq_addon.hpp>
+
+#include "behaviortree_cpp/loggers/groot2_publisher.h"
+#include "test_nodes_fixture.h"
+
+namespace
+{
+
+constexpr unsigned kPort = 17116;  // and 17117
+
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv
+{
+public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name)
+  {
+    if(const char* old = std::getenv(name))
+    {
+      old_ = old;
+    }
+    if(value)
+    {
+      setenv(name, value->c_str(), 1);
+    }
+    else
+    {
+      unsetenv(name);
+    }
+  }
+
+  ~ScopedEnv()
+  {
+    if(old_)
+    {
+      setenv(name_, old_->c_str(), 1);
+    }
+    else
+    {
+      unsetenv(name_);
+    }
+  }
+
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The local IPv4 address (hex, as the kernel writes it) of the TCP socket
+// listening on `port`, from /proc/net/tcp; empty when none listens.
+std::string listeningAddress(unsigned port)
+{
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  char wanted_port[8];
+  std::snprintf(wanted_port, sizeof(wanted_port), "%04X", port);
+  while(std::getline(table, line))
+  {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    const auto colon = local.find(':');
+    if(state == "0A" && local.substr(colon + 1) == wanted_port)
+    {
+      return local.substr(0, colon);
+    }
+  }
+  return {};
+}
+
+long residentKiB()
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while(std::getline(status, line))
+  {
+    if(line.rfind("VmRSS:", 0) == 0)
+    {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
+// A peer that speaks ZMTP 3.0 by hand, as a REQ socket, so that it can send a
+// frame of any size without holding it in memory twice.
+class RawZmtpPeer
+{
+public:
+  explicit RawZmtpPeer(unsigned port) : fd_(socket(AF_INET, SOCK_STREAM, 0))
+  {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    timeval timeout{ 5, 0 };
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+
+    std::string greeting(64, '\0');
+    greeting[0] = '\xff';
+    greeting[9] = '\x7f';
+    greeting[10] = 3;  // version 3.0
+    std::memcpy(&greeting[12], "NULL", 4);
+    const std::string ready =
+        std::string("\x05READY\x0bSocket-Type", 18) + std::string("\x00\x00\x00\x03REQ", 7);
+    std::string handshake = greeting;
+    handshake += '\x04';  // short command
+    handshake += static_cast<char>(ready.size());
+    handshake += ready;
+    send(handshake);
+    // Messages may follow only once the server's greeting and READY (with
+    // "REP") have come.
+    std::string answer;
+    char buffer[256];
+    while(answer.size() < 64 + 2 + ready.size())
+    {
+      const ssize_t n = recv(fd_, buffer, sizeof(buffer), 0);
+      if(n <= 0)
+      {
+        connected_ = false;
+        return;
+      }
+      answer.append(buffer, size_t(n));
+    }
+    send(std::string("\x01\x00", 2));  // REQ's empty delimiter, more to come
+  }
+
+  ~RawZmtpPeer()
+  {
+    close(fd_);
+  }
+
+  RawZmtpPeer(const RawZmtpPeer&) = delete;
+  RawZmtpPeer& operator=(const RawZmtpPeer&) = delete;
+
+  bool connected() const
+  {
+    return connected_;
+  }
+
+  // One long frame with the "more" flag: a request that never ends, which
+  // the server would have to keep whole.
+  void sendFrame(const std::string& body)
+  {
+    std::string header(9, '\0');
+    header[0] = 0x03;  // long frame, more to come
+    uint64_t size = body.size();
+    for(int i = 8; i >= 1; i--, size >>= 8)
+    {
+      header[size_t(i)] = static_cast<char>(size & 0xff);
+    }
+    send(header);
+    send(body);
+  }
+
+  // True when the server closes the connection; false when it keeps it open
+  // for 5 s.
+  bool closedByServer()
+  {
+    char buffer[4096];
+    while(true)
+    {
+      const ssize_t n = recv(fd_, buffer, sizeof(buffer), 0);
+      if(n == 0 || (n < 0 && errno == ECONNRESET))
+      {
+        return true;
+      }
+      if(n < 0)
+      {
+        return false;
+      }
+    }
+  }
+
+private:
+  void send(const std::string& bytes)
+  {
+    // A refused peer is cut off mid-frame: the rest is not sent.
+    size_t sent = 0;
+    while(sent < bytes.size())
+    {
+      const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if(n <= 0)
+      {
+        return;
+      }
+      sent += size_t(n);
+    }
+  }
+
+  int fd_;
+  bool connected_ = false;
+};
+
+class Groot2Exposure : public ::testing::Test
+{
+protected:
+  Groot2Exposure()
+  {
+    bt_test::registerTestNodes(factory_);
+    tree_ = factory_.createTreeFromText(bt_test::treeXML("<Count name='a'/>"));
+  }
+
+  BT::BehaviorTreeFactory factory_;
+  BT::Tree tree_;
+};
+
+TEST_F(Groot2Exposure, ListensOnLoopbackUnlessTheNetworkIsOpened)
+{
+  struct Case
+  {
+    const char* what;
+    std::optional<std::string> localhost_only;
+    std::optional<std::string> cyclonedds_uri;
+    const char* expected_address;  // as in /proc/net/tcp
+  };
+  const char* loopback = "0100007F";
+  const char* every_interface = "00000000";
+  const Case cases[] = {
+    { "nothing set", std::nullopt, std::nullopt, loopback },
+    { "ROS_LOCALHOST_ONLY=1", "1", std::nullopt, loopback },
+    { "empty CYCLONEDDS_URI", "1", "", loopback },
+    { "ROS_LOCALHOST_ONLY=0", "0", std::nullopt, every_interface },
+    { "explicit CYCLONEDDS_URI", "1", "file:///etc/cyclonedds.xml", every_interface },
+  };
+  for(const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ScopedEnv localhost_only("ROS_LOCALHOST_ONLY", c.localhost_only);
+    ScopedEnv cyclonedds_uri("CYCLONEDDS_URI", c.cyclonedds_uri);
+    BT::Groot2Publisher publisher(tree_, kPort);
+    EXPECT_EQ(listeningAddress(kPort), c.expected_address) << "request port";
+    EXPECT_EQ(listeningAddress(kPort + 1), c.expected_address) << "notification port";
+  }
+}
+
+TEST_F(Groot2Exposure, LargeFramesAreRefusedWithoutHoldingThemAndRequestsStillAnswered)
+{
+  ScopedEnv localhost_only("ROS_LOCALHOST_ONLY", std::nullopt);
+  BT::Groot2Publisher publisher(tree_, kPort);
+  const std::string megabyte(1 << 20, 'x');
+
+  // Peers whose 1 MB frame would stay in memory for as long as they are
+  // connected, if the server read it.
+  constexpr int kPeers = 32;
+  const long before = residentKiB();
+  std::vector<std::unique_ptr<RawZmtpPeer>> peers;
+  for(int i = 0; i < kPeers; i++)
+  {
+    peers.push_back(std::make_unique<RawZmtpPeer>(kPort));
+    ASSERT_TRUE(peers.back()->connected());
+    peers.back()->sendFrame(megabyte);
+  }
+  const long grown_kib = residentKiB() - before;
+  EXPECT_LT(grown_kib, 8 * 1024) << kPeers << " frames of 1 MB took " << grown_kib << " KiB";
+  for(auto& peer : peers)
+  {
+    if(!peer->closedByServer())
+    {
+      ADD_FAILURE() << "a peer that sent a 1 MB frame is still connected";
+      break;
+    }
+  }
+
+  // A frame just under the limit is still taken: it gets the error reply of
+  // a wrong header.
+  zmq::context_t context;
+  zmq::socket_t client(context, ZMQ_REQ);
+  client.set(zmq::sockopt::rcvtimeo, 5000);
+  client.set(zmq::sockopt::linger, 0);
+  client.connect("tcp://127.0.0.1:" + std::to_string(kPort));
+  zmq::multipart_t big;
+  big.addstr(std::string(60 * 1024, 'y'));
+  big.send(client);
+  zmq::multipart_t reply;
+  ASSERT_TRUE(reply.recv(client));
+  EXPECT_EQ(reply.popstr(), "error");
+  EXPECT_EQ(reply.popstr(), "wrong request header");
+
+  // A Groot2 request is answered as before.
+  std::string header(6, '\0');
+  header[0] = 2;
+  header[1] = 'T';
+  zmq::multipart_t request;
+  request.addstr(header);
+  request.send(client);
+  zmq::multipart_t tree_reply;
+  ASSERT_TRUE(tree_reply.recv(client));
+  ASSERT_EQ(tree_reply.size(), 2u);
+  EXPECT_NE(tree_reply[1].to_string().find("<Count"), std::string::npos);
+}
+
+}  // namespace
