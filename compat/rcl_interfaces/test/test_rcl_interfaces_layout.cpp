@@ -160,7 +160,10 @@ TEST(RclInterfacesLayout, EventAndLogMessagesMatchTheirDefinitions)
      {"file", rti::ROS_TYPE_STRING, kSingle},
      {"function", rti::ROS_TYPE_STRING, kSingle},
      {"line", rti::ROS_TYPE_UINT32, kSingle}});
-  expect_layout(members_of<msg::ParameterType>(), "rcl_interfaces::msg::ParameterType", {});
+  // A constants-only message carries the placeholder member rosidl gives it.
+  expect_layout(
+    members_of<msg::ParameterType>(), "rcl_interfaces::msg::ParameterType",
+    {{"structure_needs_at_least_one_member", rti::ROS_TYPE_UINT8, kSingle}});
 }
 
 TEST(RclInterfacesLayout, ServicesMatchTheirDefinitions)

@@ -12,7 +12,9 @@
 #include "vantrelo_arm_tools/exception_service_command.hpp"
 #include "vantrelo_arm_tools/exit_codes.hpp"
 #include "vantrelo_arm_tools/objects_command.hpp"
+#include "vantrelo_arm_tools/param_command.hpp"
 #include "vantrelo_arm_tools/send_goal_command.hpp"
+#include "vantrelo_arm_tools/status_command.hpp"
 #include "vantrelo_arm_tools/usage_error.hpp"
 
 namespace
@@ -47,8 +49,10 @@ int run_armctl(int argc, char ** argv)
   vantrelo_arm_tools::ObjectsCommand objects(armctl);
   vantrelo_arm_tools::ExceptionServiceCommand exception_service(armctl);
   vantrelo_arm_tools::EchoCommand echo(armctl);
+  vantrelo_arm_tools::ParamCommand param(armctl);
+  vantrelo_arm_tools::StatusCommand status(armctl);
   const std::vector<vantrelo_arm_tools::Subcommand *> subcommands{
-    &send_goal, &objects, &exception_service, &echo};
+    &send_goal, &objects, &exception_service, &echo, &param, &status};
 
   std::vector<const char *> own_argv;
   for (const std::string & argument : arguments) {
@@ -68,8 +72,8 @@ int run_armctl(int argc, char ** argv)
   }
   if (chosen == nullptr) {
     print_diagnostic(
-      "a subcommand is required: send-goal, objects, exception-service or echo (see armctl "
-      "--help)");
+      "a subcommand is required: send-goal, objects, exception-service, echo, param or status "
+      "(see armctl --help)");
     return kExitUsage;
   }
   try {

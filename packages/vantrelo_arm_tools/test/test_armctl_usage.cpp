@@ -74,7 +74,7 @@ TEST(ArmctlUsage, WrongInputExitsTwoNamingWhatWasWrong)
     std::string expected_in_stderr;
   };
   const std::vector<Case> cases = {
-    {{}, "a subcommand is required: send-goal, objects, exception-service or echo"},
+    {{}, "a subcommand is required: send-goal, objects, exception-service, echo, param or status"},
     {{"fly"}, "The following argument was not expected: fly"},
     {{"send-goal", "--bogus"}, "--bogus"},
     {{"send-goal", "--class-id", "300"}, "--class-id"},
