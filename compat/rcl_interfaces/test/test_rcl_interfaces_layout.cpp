@@ -45,7 +45,7 @@ struct Field
 {
   const char * name;
   uint8_t type_id;
-  size_t sequence;                 // kSingle, kUnbounded or the upper bound
+  size_t sequence;                // kSingle, kUnbounded or the upper bound
   const char * nested = nullptr;  // "ns::Type" for message members
 };
 
@@ -77,7 +77,8 @@ void expect_layout(
     }
     if (field.nested != nullptr) {
       const auto * nested = static_cast<const rti::MessageMembers *>(member.members_->data);
-      EXPECT_EQ(std::string(nested->message_namespace_) + "::" + nested->message_name_, field.nested);
+      EXPECT_EQ(
+        std::string(nested->message_namespace_) + "::" + nested->message_name_, field.nested);
     }
   }
 }
@@ -175,8 +176,8 @@ TEST(RclInterfacesLayout, ServicesMatchTheirDefinitions)
     members_of<srv::GetParameters::Response>(), "rcl_interfaces::srv::GetParameters_Response",
     {{"values", rti::ROS_TYPE_MESSAGE, kUnbounded, "rcl_interfaces::msg::ParameterValue"}});
   expect_layout(
-    members_of<srv::GetParameterTypes::Request>(),
-    "rcl_interfaces::srv::GetParameterTypes_Request", {{"names", rti::ROS_TYPE_STRING, kUnbounded}});
+    members_of<srv::GetParameterTypes::Request>(), "rcl_interfaces::srv::GetParameterTypes_Request",
+    {{"names", rti::ROS_TYPE_STRING, kUnbounded}});
   expect_layout(
     members_of<srv::GetParameterTypes::Response>(),
     "rcl_interfaces::srv::GetParameterTypes_Response",
@@ -215,11 +216,11 @@ TEST(RclInterfacesLayout, ServicesMatchTheirDefinitions)
 TEST(RclInterfacesLayout, ConstantsAndDefaultsMatchTheirDefinitions)
 {
   const std::vector<uint8_t> type_codes = {
-    msg::ParameterType::PARAMETER_NOT_SET,       msg::ParameterType::PARAMETER_BOOL,
-    msg::ParameterType::PARAMETER_INTEGER,       msg::ParameterType::PARAMETER_DOUBLE,
-    msg::ParameterType::PARAMETER_STRING,        msg::ParameterType::PARAMETER_BYTE_ARRAY,
-    msg::ParameterType::PARAMETER_BOOL_ARRAY,    msg::ParameterType::PARAMETER_INTEGER_ARRAY,
-    msg::ParameterType::PARAMETER_DOUBLE_ARRAY,  msg::ParameterType::PARAMETER_STRING_ARRAY};
+    msg::ParameterType::PARAMETER_NOT_SET,      msg::ParameterType::PARAMETER_BOOL,
+    msg::ParameterType::PARAMETER_INTEGER,      msg::ParameterType::PARAMETER_DOUBLE,
+    msg::ParameterType::PARAMETER_STRING,       msg::ParameterType::PARAMETER_BYTE_ARRAY,
+    msg::ParameterType::PARAMETER_BOOL_ARRAY,   msg::ParameterType::PARAMETER_INTEGER_ARRAY,
+    msg::ParameterType::PARAMETER_DOUBLE_ARRAY, msg::ParameterType::PARAMETER_STRING_ARRAY};
   for (size_t i = 0; i < type_codes.size(); ++i) {
     EXPECT_EQ(type_codes[i], i);
   }

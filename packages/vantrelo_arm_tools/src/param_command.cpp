@@ -123,7 +123,8 @@ int ParamCommand::run()
   rclcpp::SyncParametersClient client(node, node_name_);
   const Seconds timeout(timeout_seconds_);
   if (!client.wait_for_service(timeout)) {
-    print_diagnostic("Node not found: no parameter services of " + node_name_ + " within " +
+    print_diagnostic(
+      "Node not found: no parameter services of " + node_name_ + " within " +
       seconds_text(timeout_seconds_) + " s");
     return kExitFailed;
   }

@@ -217,8 +217,7 @@ std::string parameter_value_line(const rclcpp::ParameterValue & value)
     case rclcpp::PARAMETER_STRING:
       return "String value is: " + value.get<std::string>();
     case rclcpp::PARAMETER_BYTE_ARRAY:
-      return "Byte values are: " +
-             list_text(value.get<std::vector<uint8_t>>(), [](uint8_t b) {
+      return "Byte values are: " + list_text(value.get<std::vector<uint8_t>>(), [](uint8_t b) {
                return std::to_string(static_cast<int>(b));
              });
     case rclcpp::PARAMETER_BOOL_ARRAY:

@@ -114,8 +114,7 @@ void read_endpoints(rclcpp::SyncParametersClient & parameters, Seconds timeout, 
       out.action = parameter.as_string();
     }
   }
-  for (const auto & parameter :
-       parameters.get_parameters({"exception_handle_service"}, timeout)) {
+  for (const auto & parameter : parameters.get_parameters({"exception_handle_service"}, timeout)) {
     if (parameter.get_type() == rclcpp::PARAMETER_STRING) {
       out.exception_service = parameter.as_string();
     }
@@ -181,8 +180,8 @@ int StatusCommand::run()
       topic, rclcpp::QoS(10),
       [sampler](const vantrelo_protocol::msg::ObjectList &) { sampler->add(""); }));
   }
-  auto action_client =
-    rclcpp_action::create_client<vantrelo_protocol::action::ArmTaskDecision>(node, endpoints.action);
+  auto action_client = rclcpp_action::create_client<vantrelo_protocol::action::ArmTaskDecision>(
+    node, endpoints.action);
   auto exception_client =
     node->create_client<vantrelo_protocol::srv::ExceptionHandleSrv>(endpoints.exception_service);
 

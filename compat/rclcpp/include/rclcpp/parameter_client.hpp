@@ -69,8 +69,7 @@ public:
 
   std::shared_future<std::vector<rclcpp::ParameterType>> get_parameter_types(
     const std::vector<std::string> & names,
-    std::function<void(std::shared_future<std::vector<rclcpp::ParameterType>>)> callback =
-      nullptr);
+    std::function<void(std::shared_future<std::vector<rclcpp::ParameterType>>)> callback = nullptr);
 
   std::shared_future<std::vector<rcl_interfaces::msg::SetParametersResult>> set_parameters(
     const std::vector<rclcpp::Parameter> & parameters,
@@ -167,10 +166,10 @@ public:
   template <typename T>
   T get_parameter(const std::string & parameter_name)
   {
-    return get_parameter_impl(parameter_name, std::function<T()>([&parameter_name]() -> T {
-                                throw std::runtime_error(
-                                  "Parameter '" + parameter_name + "' is not set");
-                              }));
+    return get_parameter_impl(
+      parameter_name, std::function<T()>([&parameter_name]() -> T {
+        throw std::runtime_error("Parameter '" + parameter_name + "' is not set");
+      }));
   }
 
   template <typename RepT = int64_t, typename RatioT = std::milli>

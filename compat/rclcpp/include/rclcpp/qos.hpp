@@ -110,7 +110,8 @@ class RosoutQoS : public QoS
 {
 public:
   explicit RosoutQoS(
-    const QoSInitialization & rmw_qos = QoSInitialization::from_rmw(rcl_qos_profile_rosout_default));
+    const QoSInitialization & rmw_qos =
+      QoSInitialization::from_rmw(rcl_qos_profile_rosout_default));
 };
 
 class ClockQoS : public QoS

@@ -31,8 +31,8 @@ protected:
   void SetUp() override
   {
     rclcpp_test::SpinningNode::SetUp();
-    peer_ = std::make_unique<rclcpp_test::Process>(
-      std::vector<std::string>{RCLCPP_TEST_PEER, "params"});
+    peer_ =
+      std::make_unique<rclcpp_test::Process>(std::vector<std::string>{RCLCPP_TEST_PEER, "params"});
     ASSERT_TRUE(peer_->wait_for_line("ready", 10s));
     client_ = std::make_shared<rclcpp::SyncParametersClient>(node_, "/param_peer");
     ASSERT_TRUE(client_->wait_for_service(10s));
@@ -110,9 +110,12 @@ TEST_F(ParameterServices, RefusedSetsGiveRclcppsReasonsAndChangeNothing)
     {rclcpp::Parameter("count", "text"),
      "Wrong parameter type, parameter {count} is of type {integer}, setting it to {string} is "
      "not allowed."},
-    {rclcpp::Parameter("label", "other"), "parameter 'label' cannot be set because it is read-only"},
-    {rclcpp::Parameter("missing", 1), "parameter 'missing' cannot be set because it was not declared"},
-    {rclcpp::Parameter("ratio", 0.3), "Parameter {ratio} doesn't comply with floating point range."},
+    {rclcpp::Parameter("label", "other"),
+     "parameter 'label' cannot be set because it is read-only"},
+    {rclcpp::Parameter("missing", 1),
+     "parameter 'missing' cannot be set because it was not declared"},
+    {rclcpp::Parameter("ratio", 0.3),
+     "Parameter {ratio} doesn't comply with floating point range."},
     {rclcpp::Parameter("count", 101), "count must stay at most 100"},
   };
   for (const Case & c : cases) {

@@ -272,7 +272,9 @@ TEST_F(PlainCycloneWire, DiscoveryInfoListsOurNodesAndTheirEndpoints)
   // Without the built-in topics and services, the second node has exactly the two endpoints.
   auto other = std::make_shared<rclcpp::Node>(
     "second", "/robot",
-    rclcpp::NodeOptions().start_parameter_services(false).start_parameter_event_publisher(false)
+    rclcpp::NodeOptions()
+      .start_parameter_services(false)
+      .start_parameter_event_publisher(false)
       .enable_rosout(false));
   auto publisher = other->create_publisher<std_msgs::msg::String>("chatter", 10);
   auto subscription = other->create_subscription<std_msgs::msg::String>(

@@ -81,7 +81,9 @@ TEST(NodeParameters, OverridesAreOnlyDeclaredWhenAskedTo)
   EXPECT_EQ(
     parameters.declare_parameter("other", ParameterValue("/default")), ParameterValue("/default"));
   EXPECT_EQ(
-    parameters.declare_parameter("objects_detect_topics", ParameterValue("x"), rcl_interfaces::msg::ParameterDescriptor(), true),
+    parameters.declare_parameter(
+      "objects_detect_topics", ParameterValue("x"), rcl_interfaces::msg::ParameterDescriptor(),
+      true),
     ParameterValue("x"));
   EXPECT_EQ(
     what_of<rclcpp::exceptions::ParameterAlreadyDeclaredException>(

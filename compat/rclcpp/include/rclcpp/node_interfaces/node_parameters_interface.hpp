@@ -20,8 +20,8 @@ struct OnSetParametersCallbackHandle
 {
   RCLCPP_SMART_PTR_DEFINITIONS(OnSetParametersCallbackHandle)
 
-  using OnSetParametersCallbackType = std::function<rcl_interfaces::msg::SetParametersResult(
-    const std::vector<rclcpp::Parameter> &)>;
+  using OnSetParametersCallbackType =
+    std::function<rcl_interfaces::msg::SetParametersResult(const std::vector<rclcpp::Parameter> &)>;
   using OnParametersSetCallbackType = OnSetParametersCallbackType;
 
   OnSetParametersCallbackType callback;

@@ -51,7 +51,6 @@ Node::~Node()
   builtins_.reset();
 }
 
-
 const char * Node::get_name() const { return core_->identity().name.c_str(); }
 const char * Node::get_namespace() const { return core_->identity().namespace_.c_str(); }
 

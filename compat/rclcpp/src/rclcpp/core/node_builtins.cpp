@@ -24,7 +24,8 @@ void declare_event_qos_parameters(node_interfaces::NodeParameters & parameters)
   const rclcpp::ParameterEventsQoS qos;
   parameters.declare_parameter(
     prefix + "depth", rclcpp::ParameterValue(static_cast<int64_t>(qos.depth())), read_only);
-  parameters.declare_parameter(prefix + "durability", rclcpp::ParameterValue("volatile"), read_only);
+  parameters.declare_parameter(
+    prefix + "durability", rclcpp::ParameterValue("volatile"), read_only);
   parameters.declare_parameter(prefix + "history", rclcpp::ParameterValue("keep_last"), read_only);
   parameters.declare_parameter(
     prefix + "reliability", rclcpp::ParameterValue("reliable"), read_only);
@@ -44,7 +45,8 @@ NodeBuiltins::NodeBuiltins(
       "/parameter_events", rclcpp::ParameterEventsQoS());
   }
   if (rosout_enabled) {
-    auto publisher = node.create_publisher<rcl_interfaces::msg::Log>("/rosout", rclcpp::RosoutQoS());
+    auto publisher =
+      node.create_publisher<rcl_interfaces::msg::Log>("/rosout", rclcpp::RosoutQoS());
     if (register_rosout_publisher(logger_name_, publisher)) {
       rosout_publisher_ = std::move(publisher);
     }
@@ -67,8 +69,9 @@ void NodeBuiltins::attach(const std::shared_ptr<node_interfaces::NodeParameters>
     parameters->declare_parameter(kUseSimTime, rclcpp::ParameterValue(false));
   }
   rclcpp::Parameter use_sim_time;
-  if (parameters->get_parameter(kUseSimTime, use_sim_time) &&
-      use_sim_time.get_type() == PARAMETER_BOOL) {
+  if (
+    parameters->get_parameter(kUseSimTime, use_sim_time) &&
+    use_sim_time.get_type() == PARAMETER_BOOL) {
     this->use_sim_time(use_sim_time.as_bool());
   }
   if (node_.get_node_options().start_parameter_services()) {

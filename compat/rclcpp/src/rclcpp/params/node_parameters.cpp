@@ -138,7 +138,8 @@ SetParametersResult NodeParameters::declare_common(
   if (initial_value->get_type() == PARAMETER_NOT_SET) {
     ParameterInfo & info = staged.at(name);
     info.descriptor.name = name;
-    info.descriptor.type = descriptor.dynamic_typing ? static_cast<uint8_t>(PARAMETER_NOT_SET) : descriptor.type;
+    info.descriptor.type =
+      descriptor.dynamic_typing ? static_cast<uint8_t>(PARAMETER_NOT_SET) : descriptor.type;
     infos[name] = info;
     return result;
   }
@@ -155,8 +156,9 @@ SetParametersResult NodeParameters::declare_common(
 }
 
 const rclcpp::ParameterValue & NodeParameters::declare_locked(
-  const std::string & name, rclcpp::ParameterType type, const rclcpp::ParameterValue & default_value,
-  ParameterDescriptor descriptor, bool ignore_override)
+  const std::string & name, rclcpp::ParameterType type,
+  const rclcpp::ParameterValue & default_value, ParameterDescriptor descriptor,
+  bool ignore_override)
 {
   if (name.empty()) {
     throw rclcpp::exceptions::InvalidParametersException("parameter name must not be empty");
@@ -460,7 +462,9 @@ rcl_interfaces::msg::ListParametersResult NodeParameters::list_parameters(
     const size_t last_separator = name.find_last_of(kSeparator);
     if (last_separator != std::string::npos) {
       const std::string prefix = name.substr(0, last_separator);
-      if (std::find(result.prefixes.begin(), result.prefixes.end(), prefix) == result.prefixes.end()) {
+      if (
+        std::find(result.prefixes.begin(), result.prefixes.end(), prefix) ==
+        result.prefixes.end()) {
         result.prefixes.push_back(prefix);
       }
     }

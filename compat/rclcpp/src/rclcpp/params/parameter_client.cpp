@@ -56,8 +56,8 @@ AsyncParametersClient::AsyncParametersClient(
   const std::string prefix = remote_node_name_ + "/";
   get_parameters_client_ =
     node.create_client<srv::GetParameters>(prefix + "get_parameters", qos_profile, group);
-  get_parameter_types_client_ = node.create_client<srv::GetParameterTypes>(
-    prefix + "get_parameter_types", qos_profile, group);
+  get_parameter_types_client_ =
+    node.create_client<srv::GetParameterTypes>(prefix + "get_parameter_types", qos_profile, group);
   set_parameters_client_ =
     node.create_client<srv::SetParameters>(prefix + "set_parameters", qos_profile, group);
   set_parameters_atomically_client_ = node.create_client<srv::SetParametersAtomically>(
@@ -181,9 +181,9 @@ bool AsyncParametersClient::service_is_ready() const
 bool AsyncParametersClient::wait_for_service_nanoseconds(std::chrono::nanoseconds timeout)
 {
   const std::vector<rclcpp::ClientBase *> clients = {
-    get_parameters_client_.get(),      get_parameter_types_client_.get(),
-    set_parameters_client_.get(),      set_parameters_atomically_client_.get(),
-    list_parameters_client_.get(),     describe_parameters_client_.get()};
+    get_parameters_client_.get(),  get_parameter_types_client_.get(),
+    set_parameters_client_.get(),  set_parameters_atomically_client_.get(),
+    list_parameters_client_.get(), describe_parameters_client_.get()};
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (rclcpp::ClientBase * client : clients) {
     std::chrono::nanoseconds left = timeout;

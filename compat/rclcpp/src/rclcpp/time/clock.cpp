@@ -34,10 +34,7 @@ Time Clock::now()
     clock_type_);
 }
 
-bool Clock::ros_time_is_active()
-{
-  return clock_type_ == RCL_ROS_TIME && ros_time_active_.load();
-}
+bool Clock::ros_time_is_active() { return clock_type_ == RCL_ROS_TIME && ros_time_active_.load(); }
 
 rcl_clock_type_t Clock::get_clock_type() const noexcept { return clock_type_; }
 
