@@ -12,7 +12,9 @@
 #include "vantrelo_arm_tools/exception_service_command.hpp"
 #include "vantrelo_arm_tools/exit_codes.hpp"
 #include "vantrelo_arm_tools/objects_command.hpp"
+#include "vantrelo_arm_tools/param_command.hpp"
 #include "vantrelo_arm_tools/send_goal_command.hpp"
+#include "vantrelo_arm_tools/status_command.hpp"
 #include "vantrelo_arm_tools/tree_command.hpp"
 #include "vantrelo_arm_tools/usage_error.hpp"
 
@@ -48,9 +50,11 @@ int run_armctl(int argc, char ** argv)
   vantrelo_arm_tools::ObjectsCommand objects(armctl);
   vantrelo_arm_tools::ExceptionServiceCommand exception_service(armctl);
   vantrelo_arm_tools::EchoCommand echo(armctl);
+  vantrelo_arm_tools::ParamCommand param(armctl);
+  vantrelo_arm_tools::StatusCommand status(armctl);
   vantrelo_arm_tools::TreeCommand tree(armctl);
   const std::vector<vantrelo_arm_tools::Subcommand *> subcommands{
-    &send_goal, &objects, &exception_service, &echo, &tree};
+    &send_goal, &objects, &exception_service, &echo, &param, &status, &tree};
 
   std::vector<const char *> own_argv;
   for (const std::string & argument : arguments) {
@@ -70,8 +74,8 @@ int run_armctl(int argc, char ** argv)
   }
   if (chosen == nullptr) {
     print_diagnostic(
-      "a subcommand is required: send-goal, objects, exception-service, echo or tree (see "
-      "armctl --help)");
+      "a subcommand is required: send-goal, objects, exception-service, echo, param, status or "
+      "tree (see armctl --help)");
     return kExitUsage;
   }
   try {

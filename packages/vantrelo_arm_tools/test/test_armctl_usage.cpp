@@ -74,7 +74,9 @@ TEST(ArmctlUsage, WrongInputExitsTwoNamingWhatWasWrong)
     std::string expected_in_stderr;
   };
   const std::vector<Case> cases = {
-    {{}, "a subcommand is required: send-goal, objects, exception-service, echo or tree"},
+    {{},
+     "a subcommand is required: send-goal, objects, exception-service, echo, param, status or "
+     "tree"},
     {{"fly"}, "The following argument was not expected: fly"},
     {{"send-goal", "--bogus"}, "--bogus"},
     {{"send-goal", "--class-id", "300"}, "--class-id"},

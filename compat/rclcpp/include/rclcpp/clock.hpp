@@ -1,7 +1,10 @@
-// A source of the current time of one clock type. Without a /clock source ROS time reads as
-// system time.
+// A source of the current time of one clock type. ROS time reads as system time until the
+// node's use_sim_time parameter makes it follow /clock.
 #ifndef RCLCPP__CLOCK_HPP_
 #define RCLCPP__CLOCK_HPP_
+
+#include <atomic>
+#include <cstdint>
 
 #include "rcl/time.h"
 #include "rclcpp/macros.hpp"
@@ -9,6 +12,11 @@
 
 namespace rclcpp
 {
+
+namespace detail
+{
+struct ClockAccess;
+}  // namespace detail
 
 class Clock
 {
@@ -19,13 +27,17 @@ public:
 
   Time now();
 
-  /// Always false: nothing feeds ROS time from a /clock topic here.
+  /// True while a ROS-time clock follows /clock (the node's use_sim_time is true).
   bool ros_time_is_active();
 
   rcl_clock_type_t get_clock_type() const noexcept;
 
 private:
+  friend struct detail::ClockAccess;
+
   rcl_clock_type_t clock_type_;
+  std::atomic<bool> ros_time_active_{false};
+  std::atomic<int64_t> ros_time_ns_{0};
 };
 
 }  // namespace rclcpp

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "rcl_interfaces/msg/list_parameters_result.hpp"
+#include "rcl_interfaces/msg/parameter_descriptor.hpp"
+#include "rcl_interfaces/msg/set_parameters_result.hpp"
 #include "rclcpp/callback_group.hpp"
 #include "rclcpp/client.hpp"
 #include "rclcpp/clock.hpp"
@@ -27,6 +30,7 @@
 #include "rclcpp/subscription_options.hpp"
 #include "rclcpp/time.hpp"
 #include "rclcpp/timer.hpp"
+#include "rcutils/macros.h"
 #include "rmw/qos_profiles.h"
 #include "rmw/types.h"
 
@@ -35,6 +39,7 @@ namespace rclcpp
 
 namespace detail
 {
+class NodeBuiltins;
 class NodeCore;
 struct NodeAccess;
 }  // namespace detail
@@ -125,27 +130,44 @@ public:
     return service;
   }
 
+  using OnSetParametersCallbackHandle = rclcpp::node_interfaces::OnSetParametersCallbackHandle;
+  using OnParametersSetCallbackType =
+    rclcpp::node_interfaces::NodeParametersInterface::OnParametersSetCallbackType;
+
   const rclcpp::ParameterValue & declare_parameter(
     const std::string & name, const rclcpp::ParameterValue & default_value,
+    const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
+      rcl_interfaces::msg::ParameterDescriptor(),
     bool ignore_override = false);
   const rclcpp::ParameterValue & declare_parameter(
-    const std::string & name, rclcpp::ParameterType type, bool ignore_override = false);
+    const std::string & name, rclcpp::ParameterType type,
+    const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
+      rcl_interfaces::msg::ParameterDescriptor{},
+    bool ignore_override = false);
 
   template <typename ParameterT>
   auto declare_parameter(
-    const std::string & name, const ParameterT & default_value, bool ignore_override = false)
+    const std::string & name, const ParameterT & default_value,
+    const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
+      rcl_interfaces::msg::ParameterDescriptor(),
+    bool ignore_override = false)
   {
-    return declare_parameter(name, rclcpp::ParameterValue(default_value), ignore_override)
+    return declare_parameter(
+             name, rclcpp::ParameterValue(default_value), parameter_descriptor, ignore_override)
       .template get<ParameterT>();
   }
 
   // Statically typed and without a value unless an override gives one.
   template <typename ParameterT>
-  auto declare_parameter(const std::string & name, bool ignore_override = false)
+  auto declare_parameter(
+    const std::string & name,
+    const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
+      rcl_interfaces::msg::ParameterDescriptor(),
+    bool ignore_override = false)
   {
     const rclcpp::ParameterValue type_probe{ParameterT{}};
     try {
-      return declare_parameter(name, type_probe.get_type(), ignore_override)
+      return declare_parameter(name, type_probe.get_type(), parameter_descriptor, ignore_override)
         .template get<ParameterT>();
     } catch (const rclcpp::ParameterTypeException &) {
       throw rclcpp::exceptions::UninitializedStaticallyTypedParameterException(name);
@@ -182,6 +204,23 @@ public:
 
   std::vector<rclcpp::Parameter> get_parameters(const std::vector<std::string> & names) const;
 
+  rcl_interfaces::msg::SetParametersResult set_parameter(const rclcpp::Parameter & parameter);
+  std::vector<rcl_interfaces::msg::SetParametersResult> set_parameters(
+    const std::vector<rclcpp::Parameter> & parameters);
+  rcl_interfaces::msg::SetParametersResult set_parameters_atomically(
+    const std::vector<rclcpp::Parameter> & parameters);
+
+  rcl_interfaces::msg::ParameterDescriptor describe_parameter(const std::string & name) const;
+  std::vector<rcl_interfaces::msg::ParameterDescriptor> describe_parameters(
+    const std::vector<std::string> & names) const;
+  std::vector<uint8_t> get_parameter_types(const std::vector<std::string> & names) const;
+  rcl_interfaces::msg::ListParametersResult list_parameters(
+    const std::vector<std::string> & prefixes, uint64_t depth) const;
+
+  RCUTILS_WARN_UNUSED OnSetParametersCallbackHandle::SharedPtr add_on_set_parameters_callback(
+    OnParametersSetCallbackType callback);
+  void remove_on_set_parameters_callback(const OnSetParametersCallbackHandle * const handler);
+
   rclcpp::Clock::SharedPtr get_clock();
   rclcpp::Clock::ConstSharedPtr get_clock() const;
   rclcpp::Time now() const;
@@ -197,8 +236,10 @@ private:
 
   NodeOptions options_;
   std::shared_ptr<detail::NodeCore> core_;
-  std::shared_ptr<node_interfaces::NodeParameters> parameters_;
   rclcpp::Clock::SharedPtr clock_;
+  std::shared_ptr<node_interfaces::NodeParameters> parameters_;
+  // What every node serves besides its own entities; torn down first.
+  std::shared_ptr<detail::NodeBuiltins> builtins_;
 };
 
 }  // namespace rclcpp

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "rcl_interfaces/msg/parameter.hpp"
 #include "rclcpp/exceptions.hpp"
 #include "rclcpp/parameter_value.hpp"
 
@@ -42,6 +43,12 @@ public:
   }
 
   bool operator==(const Parameter & rhs) const;
+
+  static Parameter from_parameter_msg(const rcl_interfaces::msg::Parameter & parameter);
+
+  rcl_interfaces::msg::Parameter to_parameter_msg() const;
+
+  rcl_interfaces::msg::ParameterValue get_value_message() const;
 
   bool operator!=(const Parameter & rhs) const;
 

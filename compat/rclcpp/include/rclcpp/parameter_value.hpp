@@ -11,6 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "rcl_interfaces/msg/parameter_type.hpp"
+#include "rcl_interfaces/msg/parameter_value.hpp"
+
 namespace rclcpp
 {
 
@@ -61,6 +64,10 @@ public:
   explicit ParameterValue(const std::vector<float> & double_array_value);
   explicit ParameterValue(const std::vector<double> & double_array_value);
   explicit ParameterValue(const std::vector<std::string> & string_array_value);
+  /// Throws std::runtime_error ("Unknown type: <code>") for a type code out of range.
+  explicit ParameterValue(const rcl_interfaces::msg::ParameterValue & value);
+
+  rcl_interfaces::msg::ParameterValue to_value_msg() const;
 
   ParameterType get_type() const;
 

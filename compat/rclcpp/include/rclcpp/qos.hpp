@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "rcl/logging_rosout.h"
 #include "rmw/qos_profiles.h"
 #include "rmw/types.h"
 
@@ -86,6 +87,37 @@ public:
 
 private:
   rmw_qos_profile_t rmw_qos_profile_;
+};
+
+// The profiles of the topics and services every node has.
+class ParameterEventsQoS : public QoS
+{
+public:
+  explicit ParameterEventsQoS(
+    const QoSInitialization & qos_initialization =
+      QoSInitialization::from_rmw(rmw_qos_profile_parameter_events));
+};
+
+class ParametersQoS : public QoS
+{
+public:
+  explicit ParametersQoS(
+    const QoSInitialization & qos_initialization =
+      QoSInitialization::from_rmw(rmw_qos_profile_parameters));
+};
+
+class RosoutQoS : public QoS
+{
+public:
+  explicit RosoutQoS(
+    const QoSInitialization & rmw_qos =
+      QoSInitialization::from_rmw(rcl_qos_profile_rosout_default));
+};
+
+class ClockQoS : public QoS
+{
+public:
+  explicit ClockQoS(const QoSInitialization & qos_initialization = KeepLast(1));
 };
 
 bool operator==(const QoS & left, const QoS & right);

@@ -30,6 +30,27 @@ QoS::QoS(const QoSInitialization & qos_initialization, const rmw_qos_profile_t &
 
 QoS::QoS(size_t history_depth) : QoS(KeepLast(history_depth)) {}
 
+ParameterEventsQoS::ParameterEventsQoS(const QoSInitialization & qos_initialization)
+: QoS(qos_initialization, rmw_qos_profile_parameter_events)
+{
+}
+
+ParametersQoS::ParametersQoS(const QoSInitialization & qos_initialization)
+: QoS(qos_initialization, rmw_qos_profile_parameters)
+{
+}
+
+RosoutQoS::RosoutQoS(const QoSInitialization & rmw_qos)
+: QoS(rmw_qos, rcl_qos_profile_rosout_default)
+{
+}
+
+// Clock samples are superseded by the next one: best effort, only the latest.
+ClockQoS::ClockQoS(const QoSInitialization & qos_initialization) : QoS(qos_initialization)
+{
+  best_effort();
+}
+
 rmw_qos_profile_t & QoS::get_rmw_qos_profile() { return rmw_qos_profile_; }
 const rmw_qos_profile_t & QoS::get_rmw_qos_profile() const { return rmw_qos_profile_; }
 

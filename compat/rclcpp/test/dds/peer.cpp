@@ -3,6 +3,10 @@
 //   peer service <name> [n] answers Echo requests (after a short pause, so calls overlap),
 //                          after creating n other publishers
 //   peer spin              a timer node on an 8-thread executor, like a real node
+//   peer params            a node "param_peer" with parameters of every kind of check: a
+//                          statically typed "count" that a callback keeps at most 100, a
+//                          read-only "label", a "ratio" in [0, 1] by 0.25, "nested.a.b"
+//   peer log               logs "peer info line" (INFO) and "peer warn line" (WARN) once
 // It prints "ready" once it serves, and exits 0 after a signal ends spinning.
 #include <chrono>
 #include <cstdio>
@@ -31,7 +35,7 @@ int main(int argc, char ** argv)
 {
   rclcpp::init(argc, argv, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::All);
   const std::string mode = argc > 1 ? argv[1] : "";
-  auto node = std::make_shared<rclcpp::Node>("peer");
+  auto node = std::make_shared<rclcpp::Node>(mode == "params" ? "param_peer" : "peer");
   std::shared_ptr<void> keep;
   std::shared_ptr<void> extra_endpoints;
   using Nested = compat_test_interfaces::msg::Nested;
@@ -60,10 +64,38 @@ int main(int argc, char ** argv)
         response->text = request->text;
         response->numbers = request->numbers;
       });
+  } else if (mode == "params") {
+    node->declare_parameter("count", 3);
+    rcl_interfaces::msg::ParameterDescriptor read_only;
+    read_only.read_only = true;
+    read_only.description = "fixed at start-up";
+    node->declare_parameter("label", "arm", read_only);
+    rcl_interfaces::msg::ParameterDescriptor ratio;
+    ratio.floating_point_range.resize(1);
+    ratio.floating_point_range[0].from_value = 0.0;
+    ratio.floating_point_range[0].to_value = 1.0;
+    ratio.floating_point_range[0].step = 0.25;
+    node->declare_parameter("ratio", 0.5, ratio);
+    node->declare_parameter("nested.a.b", 1);
+    node->declare_parameter("nested.c", "x");
+    keep = node->add_on_set_parameters_callback([](const std::vector<rclcpp::Parameter> & changed) {
+      rcl_interfaces::msg::SetParametersResult result;
+      result.successful = true;
+      for (const auto & parameter : changed) {
+        if (parameter.get_name() == "count" && parameter.as_int() > 100) {
+          result.successful = false;
+          result.reason = "count must stay at most 100";
+        }
+      }
+      return result;
+    });
+  } else if (mode == "log") {
+    RCLCPP_INFO(node->get_logger(), "peer info line");
+    RCLCPP_WARN(node->get_logger(), "peer warn line");
   } else if (mode == "spin") {
     keep = node->create_wall_timer(std::chrono::milliseconds(500), [] {});
   } else {
-    std::fprintf(stderr, "usage: peer echo <in> <out> | service <name> | spin\n");
+    std::fprintf(stderr, "usage: peer echo <in> <out> | service <name> | spin | params | log\n");
     return 2;
   }
 

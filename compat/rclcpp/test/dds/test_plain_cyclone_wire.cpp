@@ -269,7 +269,13 @@ TEST_F(PlainCycloneWire, MessagesMakeARoundTripThroughAPlainCycloneProcess)
 
 TEST_F(PlainCycloneWire, DiscoveryInfoListsOurNodesAndTheirEndpoints)
 {
-  auto other = std::make_shared<rclcpp::Node>("second", "/robot");
+  // Without the built-in topics and services, the second node has exactly the two endpoints.
+  auto other = std::make_shared<rclcpp::Node>(
+    "second", "/robot",
+    rclcpp::NodeOptions()
+      .start_parameter_services(false)
+      .start_parameter_event_publisher(false)
+      .enable_rosout(false));
   auto publisher = other->create_publisher<std_msgs::msg::String>("chatter", 10);
   auto subscription = other->create_subscription<std_msgs::msg::String>(
     "listen", 10, [](const std_msgs::msg::String &) {});

@@ -81,7 +81,9 @@ TEST(NodeParameters, OverridesAreOnlyDeclaredWhenAskedTo)
   EXPECT_EQ(
     parameters.declare_parameter("other", ParameterValue("/default")), ParameterValue("/default"));
   EXPECT_EQ(
-    parameters.declare_parameter("objects_detect_topics", ParameterValue("x"), true),
+    parameters.declare_parameter(
+      "objects_detect_topics", ParameterValue("x"), rcl_interfaces::msg::ParameterDescriptor(),
+      true),
     ParameterValue("x"));
   EXPECT_EQ(
     what_of<rclcpp::exceptions::ParameterAlreadyDeclaredException>(
@@ -107,18 +109,28 @@ TEST(NodeParameters, TypedDeclarationWithoutValueIsUninitialized)
     "parameter 'count' is not initialized");
   rclcpp::Parameter parameter;
   EXPECT_FALSE(parameters.get_parameter("count", parameter));
-  parameters.undeclare_parameter("count");
-  EXPECT_FALSE(parameters.has_parameter("count"));
-  EXPECT_THROW(
-    parameters.undeclare_parameter("count"), rclcpp::exceptions::ParameterNotDeclaredException);
+  // As in rclcpp, only dynamically typed parameters can be undeclared.
+  EXPECT_EQ(
+    what_of<rclcpp::exceptions::InvalidParameterTypeException>(
+      [&] { parameters.undeclare_parameter("count"); }),
+    "parameter 'count' has invalid type: cannot undeclare an statically typed parameter");
+  rcl_interfaces::msg::ParameterDescriptor dynamic;
+  dynamic.dynamic_typing = true;
+  parameters.declare_parameter("any", ParameterValue(), dynamic);
+  parameters.undeclare_parameter("any");
+  EXPECT_FALSE(parameters.has_parameter("any"));
+  EXPECT_EQ(
+    what_of<rclcpp::exceptions::ParameterNotDeclaredException>(
+      [&] { parameters.undeclare_parameter("any"); }),
+    "cannot undeclare parameter 'any' which has not yet been declared");
 }
 
-TEST(NodeParameters, UndeclaredAllowedGivesEmptyParameter)
+TEST(NodeParameters, UndeclaredAllowedGivesTheNameWithoutValue)
 {
   const NodeParameters parameters(kOverrides, true, false);
   const rclcpp::Parameter parameter = parameters.get_parameter("arm_stop_topic");
   EXPECT_EQ(parameter.get_type(), rclcpp::PARAMETER_NOT_SET);
-  EXPECT_EQ(parameter.get_name(), "");
+  EXPECT_EQ(parameter.get_name(), "arm_stop_topic");
 }
 
 TEST(NodeParameters, ConcurrentDeclareAndReadAreSafe)

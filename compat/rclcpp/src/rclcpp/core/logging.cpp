@@ -1,5 +1,5 @@
 // Logger and the RCLCPP_* macro back end, on rcutils' console logging (the
-// output format, stderr default and RCUTILS_* settings of ROS 2).
+// output format, stderr default and RCUTILS_* settings of ROS 2) and /rosout.
 #include "rcutils/logging.h"
 
 #include <cstdarg>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "rclcpp/core/rosout.hpp"
 #include "rclcpp/exceptions.hpp"
 #include "rclcpp/logger.hpp"
 #include "rclcpp/logging.hpp"
@@ -88,6 +89,7 @@ void log_string(
   ensure_logging_initialized();
   const rcutils_log_location_t location{function, file, line};
   rcutils_log(&location, severity, name, "%s", text.c_str());
+  publish_to_rosout(name, severity, file, function, line, text);
 }
 
 void log(

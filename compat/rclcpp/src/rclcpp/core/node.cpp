@@ -6,7 +6,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include "rclcpp/core/context_access.hpp"
 #include "rclcpp/core/node_access.hpp"
+#include "rclcpp/core/node_builtins.hpp"
 #include "rclcpp/core/node_core.hpp"
 #include "rclcpp/params/parameter_overrides.hpp"
 
@@ -24,15 +26,30 @@ Node::Node(
   core_(std::make_shared<detail::NodeCore>(node_name, namespace_, options)),
   clock_(std::make_shared<rclcpp::Clock>(RCL_ROS_TIME))
 {
+  const bool rosout_enabled =
+    options.enable_rosout() &&
+    !detail::ContextAccess::global_arguments(*core_->context()).log_rosout_disabled;
+  builtins_ = std::make_shared<detail::NodeBuiltins>(*this, clock_, rosout_enabled);
+  std::weak_ptr<detail::NodeBuiltins> builtins = builtins_;
   parameters_ = std::make_shared<node_interfaces::NodeParameters>(
     detail::resolve_parameter_overrides(
       core_->identity().fully_qualified_name, options.parameter_overrides(),
       core_->local_arguments(), core_->global_arguments()),
     options.allow_undeclared_parameters(),
-    options.automatically_declare_parameters_from_overrides());
+    options.automatically_declare_parameters_from_overrides(),
+    [builtins](rcl_interfaces::msg::ParameterEvent & event) {
+      if (auto alive = builtins.lock()) {
+        alive->on_parameter_event(event);
+      }
+    });
+  builtins_->attach(parameters_);
 }
 
-Node::~Node() = default;
+Node::~Node()
+{
+  // The services and the clock subscription hold on to the parameters: end them first.
+  builtins_.reset();
+}
 
 const char * Node::get_name() const { return core_->identity().name.c_str(); }
 const char * Node::get_namespace() const { return core_->identity().namespace_.c_str(); }
@@ -78,15 +95,17 @@ std::chrono::nanoseconds Node::checked_period(double period_ns)
 }
 
 const rclcpp::ParameterValue & Node::declare_parameter(
-  const std::string & name, const rclcpp::ParameterValue & default_value, bool ignore_override)
+  const std::string & name, const rclcpp::ParameterValue & default_value,
+  const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor, bool ignore_override)
 {
-  return parameters_->declare_parameter(name, default_value, ignore_override);
+  return parameters_->declare_parameter(name, default_value, parameter_descriptor, ignore_override);
 }
 
 const rclcpp::ParameterValue & Node::declare_parameter(
-  const std::string & name, rclcpp::ParameterType type, bool ignore_override)
+  const std::string & name, rclcpp::ParameterType type,
+  const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor, bool ignore_override)
 {
-  return parameters_->declare_parameter(name, type, ignore_override);
+  return parameters_->declare_parameter(name, type, parameter_descriptor, ignore_override);
 }
 
 void Node::undeclare_parameter(const std::string & name) { parameters_->undeclare_parameter(name); }
@@ -109,6 +128,63 @@ bool Node::get_parameter(const std::string & name, rclcpp::Parameter & parameter
 std::vector<rclcpp::Parameter> Node::get_parameters(const std::vector<std::string> & names) const
 {
   return parameters_->get_parameters(names);
+}
+
+rcl_interfaces::msg::SetParametersResult Node::set_parameter(const rclcpp::Parameter & parameter)
+{
+  return parameters_->set_parameters_atomically({parameter});
+}
+
+std::vector<rcl_interfaces::msg::SetParametersResult> Node::set_parameters(
+  const std::vector<rclcpp::Parameter> & parameters)
+{
+  return parameters_->set_parameters(parameters);
+}
+
+rcl_interfaces::msg::SetParametersResult Node::set_parameters_atomically(
+  const std::vector<rclcpp::Parameter> & parameters)
+{
+  return parameters_->set_parameters_atomically(parameters);
+}
+
+rcl_interfaces::msg::ParameterDescriptor Node::describe_parameter(const std::string & name) const
+{
+  auto descriptors = parameters_->describe_parameters({name});
+  if (descriptors.empty()) {
+    throw rclcpp::exceptions::ParameterNotDeclaredException(name);
+  }
+  if (descriptors.size() > 1) {
+    throw std::runtime_error("number of described parameters unexpectedly more than one");
+  }
+  return descriptors.front();
+}
+
+std::vector<rcl_interfaces::msg::ParameterDescriptor> Node::describe_parameters(
+  const std::vector<std::string> & names) const
+{
+  return parameters_->describe_parameters(names);
+}
+
+std::vector<uint8_t> Node::get_parameter_types(const std::vector<std::string> & names) const
+{
+  return parameters_->get_parameter_types(names);
+}
+
+rcl_interfaces::msg::ListParametersResult Node::list_parameters(
+  const std::vector<std::string> & prefixes, uint64_t depth) const
+{
+  return parameters_->list_parameters(prefixes, depth);
+}
+
+Node::OnSetParametersCallbackHandle::SharedPtr Node::add_on_set_parameters_callback(
+  OnParametersSetCallbackType callback)
+{
+  return parameters_->add_on_set_parameters_callback(std::move(callback));
+}
+
+void Node::remove_on_set_parameters_callback(const OnSetParametersCallbackHandle * const handler)
+{
+  parameters_->remove_on_set_parameters_callback(handler);
 }
 
 rclcpp::Clock::SharedPtr Node::get_clock() { return clock_; }

@@ -21,6 +21,9 @@ Time Clock::now()
     RCL_SET_ERROR_MSG("Clock is not initialized");
     exceptions::throw_from_rcl_error(RCL_RET_ERROR, "could not get current time stamp");
   }
+  if (clock_type_ == RCL_ROS_TIME && ros_time_active_.load()) {
+    return Time(ros_time_ns_.load(), clock_type_);
+  }
   if (clock_type_ == RCL_STEADY_TIME) {
     return Time(
       duration_cast<nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count(),
@@ -31,7 +34,7 @@ Time Clock::now()
     clock_type_);
 }
 
-bool Clock::ros_time_is_active() { return false; }
+bool Clock::ros_time_is_active() { return clock_type_ == RCL_ROS_TIME && ros_time_active_.load(); }
 
 rcl_clock_type_t Clock::get_clock_type() const noexcept { return clock_type_; }
 

@@ -1,0 +1,129 @@
+// NodeBuiltins: the topics, services and parameters every rclcpp node has.
+#include "rclcpp/core/node_builtins.hpp"
+
+#include <memory>
+#include <string>
+
+#include "rclcpp/qos.hpp"
+#include "rclcpp/time/clock_access.hpp"
+
+namespace rclcpp::detail
+{
+
+namespace
+{
+
+constexpr char kUseSimTime[] = "use_sim_time";
+
+// rclcpp declares these read-only for the /parameter_events publisher's QoS.
+void declare_event_qos_parameters(node_interfaces::NodeParameters & parameters)
+{
+  rcl_interfaces::msg::ParameterDescriptor read_only;
+  read_only.read_only = true;
+  const std::string prefix = "qos_overrides./parameter_events.publisher.";
+  const rclcpp::ParameterEventsQoS qos;
+  parameters.declare_parameter(
+    prefix + "depth", rclcpp::ParameterValue(static_cast<int64_t>(qos.depth())), read_only);
+  parameters.declare_parameter(
+    prefix + "durability", rclcpp::ParameterValue("volatile"), read_only);
+  parameters.declare_parameter(prefix + "history", rclcpp::ParameterValue("keep_last"), read_only);
+  parameters.declare_parameter(
+    prefix + "reliability", rclcpp::ParameterValue("reliable"), read_only);
+}
+
+}  // namespace
+
+NodeBuiltins::NodeBuiltins(
+  rclcpp::Node & node, const rclcpp::Clock::SharedPtr & clock, bool rosout_enabled)
+: node_(node),
+  clock_(clock),
+  fully_qualified_name_(node.get_fully_qualified_name()),
+  logger_name_(node.get_logger().get_name())
+{
+  if (node.get_node_options().start_parameter_event_publisher()) {
+    events_publisher_ = node.create_publisher<rcl_interfaces::msg::ParameterEvent>(
+      "/parameter_events", rclcpp::ParameterEventsQoS());
+  }
+  if (rosout_enabled) {
+    auto publisher =
+      node.create_publisher<rcl_interfaces::msg::Log>("/rosout", rclcpp::RosoutQoS());
+    if (register_rosout_publisher(logger_name_, publisher)) {
+      rosout_publisher_ = std::move(publisher);
+    }
+  }
+}
+
+NodeBuiltins::~NodeBuiltins()
+{
+  if (rosout_publisher_) {
+    unregister_rosout_publisher(logger_name_, rosout_publisher_);
+  }
+}
+
+void NodeBuiltins::attach(const std::shared_ptr<node_interfaces::NodeParameters> & parameters)
+{
+  if (events_publisher_) {
+    declare_event_qos_parameters(*parameters);
+  }
+  if (!parameters->has_parameter(kUseSimTime)) {
+    parameters->declare_parameter(kUseSimTime, rclcpp::ParameterValue(false));
+  }
+  rclcpp::Parameter use_sim_time;
+  if (
+    parameters->get_parameter(kUseSimTime, use_sim_time) &&
+    use_sim_time.get_type() == PARAMETER_BOOL) {
+    this->use_sim_time(use_sim_time.as_bool());
+  }
+  if (node_.get_node_options().start_parameter_services()) {
+    parameter_service_ = std::make_unique<ParameterService>(node_, parameters);
+  }
+}
+
+void NodeBuiltins::on_parameter_event(rcl_interfaces::msg::ParameterEvent & event)
+{
+  for (const auto * list : {&event.new_parameters, &event.changed_parameters}) {
+    for (const auto & parameter : *list) {
+      if (
+        parameter.name == kUseSimTime &&
+        parameter.value.type == rcl_interfaces::msg::ParameterType::PARAMETER_BOOL) {
+        use_sim_time(parameter.value.bool_value);
+      }
+    }
+  }
+  for (const auto & parameter : event.deleted_parameters) {
+    if (parameter.name == kUseSimTime) {
+      use_sim_time(false);
+    }
+  }
+  if (events_publisher_) {
+    event.node = fully_qualified_name_;
+    event.stamp = clock_->now();
+    events_publisher_->publish(event);
+  }
+}
+
+void NodeBuiltins::use_sim_time(bool enabled)
+{
+  std::lock_guard<std::mutex> lock(clock_mutex_);
+  if (enabled == static_cast<bool>(clock_subscription_)) {
+    return;
+  }
+  if (!enabled) {
+    clock_subscription_.reset();
+    ClockAccess::set_ros_time_override(*clock_, false, 0);
+    return;
+  }
+  // Until the first /clock sample arrives, ROS time is zero, as in rclcpp.
+  ClockAccess::set_ros_time_override(*clock_, true, 0);
+  std::weak_ptr<rclcpp::Clock> weak_clock = clock_;
+  clock_subscription_ = node_.create_subscription<rosgraph_msgs::msg::Clock>(
+    "/clock", rclcpp::ClockQoS(), [weak_clock](const rosgraph_msgs::msg::Clock & message) {
+      if (auto clock = weak_clock.lock()) {
+        ClockAccess::set_ros_time_override(
+          *clock, true,
+          static_cast<int64_t>(message.clock.sec) * 1000000000 + message.clock.nanosec);
+      }
+    });
+}
+
+}  // namespace rclcpp::detail

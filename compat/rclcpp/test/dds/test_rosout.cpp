@@ -1,0 +1,104 @@
+// RCLCPP_* lines of another process on /rosout: the Log fields, delivery to a subscriber that
+// joins after the line was logged (transient local), and the --log-level threshold.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+#include "process.hpp"
+#include "rcl_interfaces/msg/log.hpp"
+#include "rclcpp/rclcpp.hpp"
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+class Rosout : public rclcpp_test::SpinningNode
+{
+protected:
+  // Subscribes once the peer has logged and returns what it logged, until `last` arrives.
+  std::vector<rcl_interfaces::msg::Log> lines_of_peer(const std::string & last)
+  {
+    std::mutex mutex;
+    std::vector<rcl_interfaces::msg::Log> lines;
+    auto subscription = node_->create_subscription<rcl_interfaces::msg::Log>(
+      "/rosout", rclcpp::RosoutQoS(), [&](const rcl_interfaces::msg::Log & line) {
+        if (line.name == "peer") {
+          std::lock_guard<std::mutex> lock(mutex);
+          lines.push_back(line);
+        }
+      });
+    start_spinning();
+    const bool arrived = rclcpp_test::wait_until(
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !lines.empty() && lines.back().msg == last;
+      },
+      10s);
+    EXPECT_TRUE(arrived) << "no \"" << last << "\" on /rosout";
+    std::lock_guard<std::mutex> lock(mutex);
+    return lines;
+  }
+};
+
+TEST_F(Rosout, LateSubscriberGetsTheLinesWithTheirFields)
+{
+  rclcpp_test::Process peer({RCLCPP_TEST_PEER, "log"});
+  ASSERT_TRUE(peer.wait_for_line("ready", 10s));
+
+  const auto lines = lines_of_peer("peer warn line");
+  ASSERT_EQ(lines.size(), 2u);
+  const auto & info = lines[0];
+  EXPECT_EQ(info.level, rcl_interfaces::msg::Log::INFO);
+  EXPECT_EQ(info.msg, "peer info line");
+  EXPECT_NE(info.file.find("peer.cpp"), std::string::npos) << info.file;
+  EXPECT_EQ(info.function, "main");
+  EXPECT_GT(info.line, 0u);
+  EXPECT_GT(info.stamp.sec, 0);
+  EXPECT_EQ(lines[1].level, rcl_interfaces::msg::Log::WARN);
+  EXPECT_GT(lines[1].line, info.line);
+}
+
+TEST_F(Rosout, LogLevelWarnSuppressesInfoLines)
+{
+  rclcpp_test::Process peer({RCLCPP_TEST_PEER, "log", "--ros-args", "--log-level", "warn"});
+  ASSERT_TRUE(peer.wait_for_line("ready", 10s));
+
+  // Lines arrive in order: the warn line coming first means the info line was never sent.
+  const auto lines = lines_of_peer("peer warn line");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, rcl_interfaces::msg::Log::WARN);
+}
+
+TEST_F(Rosout, NamedLoggerLevelAppliesToThatLoggerOnly)
+{
+  rclcpp_test::Process peer({RCLCPP_TEST_PEER, "log", "--ros-args", "--log-level", "peer:=error"});
+  ASSERT_TRUE(peer.wait_for_line("ready", 10s));
+  rclcpp_test::Process other({RCLCPP_TEST_PEER, "log", "--ros-args", "--disable-rosout-logs"});
+  ASSERT_TRUE(other.wait_for_line("ready", 10s));
+
+  std::mutex mutex;
+  std::vector<rcl_interfaces::msg::Log> lines;
+  auto subscription = node_->create_subscription<rcl_interfaces::msg::Log>(
+    "/rosout", rclcpp::RosoutQoS(), [&](const rcl_interfaces::msg::Log & line) {
+      if (line.name == "peer") {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+      }
+    });
+  start_spinning();
+  // Neither peer has anything to send: wait until the first is matched (with this node's own
+  // publisher, two), then long enough for transient-local lines of either to arrive.
+  ASSERT_TRUE(
+    rclcpp_test::wait_until([&] { return subscription->get_publisher_count() >= 2; }, 10s));
+  std::this_thread::sleep_for(1s);
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace

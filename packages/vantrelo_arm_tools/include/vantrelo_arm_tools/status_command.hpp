@@ -1,0 +1,29 @@
+// `armctl status`: one health report of the arm's ROS graph — the task-center node, its
+// heartbeat, its action server, the exception-handling service, the detector topics and the
+// behaviour-tree monitor port — exiting 1 and naming what is missing unless all is well.
+#ifndef VANTRELO_ARM_TOOLS__STATUS_COMMAND_HPP_
+#define VANTRELO_ARM_TOOLS__STATUS_COMMAND_HPP_
+
+#include <string>
+
+#include "vantrelo_arm_tools/subcommand.hpp"
+
+namespace vantrelo_arm_tools
+{
+
+class StatusCommand : public Subcommand
+{
+public:
+  explicit StatusCommand(CLI::App & armctl);
+
+  int run() override;
+
+private:
+  std::string node_name_{"/vantrelo_arm_task_center"};
+  double window_seconds_{2.5};
+  int monitor_port_{1667};
+};
+
+}  // namespace vantrelo_arm_tools
+
+#endif  // VANTRELO_ARM_TOOLS__STATUS_COMMAND_HPP_
