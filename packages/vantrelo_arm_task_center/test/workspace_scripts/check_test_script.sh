@@ -22,12 +22,16 @@ fail() {
   failures=$((failures + 1))
 }
 
+# The caller's domain lies outside the range the isolated runner hands out
+# (1-100), so a test that reports it has inherited it rather than been given it.
+caller_domain=150
+
 # run <log> <rendezvous> [scripts/test arguments]: the exit status of scripts/test.
 run() {
   local log="$1" rendezvous="$2"
   shift 2
   local status=0
-  ROS_DOMAIN_ID=7 PROBE_RENDEZVOUS="$rendezvous" CTEST_PARALLEL_LEVEL=4 \
+  ROS_DOMAIN_ID="$caller_domain" PROBE_RENDEZVOUS="$rendezvous" CTEST_PARALLEL_LEVEL=4 \
     bash "$ws/scripts/test" "$@" >"$log" 2>&1 || status=$?
   echo "$status"
 }
@@ -41,12 +45,12 @@ fi
 grep -q "always_fails" "$work/first.log" || fail "the failing test is not named in the summary"
 for name in first second; do
   grep -Eq "Test +#[0-9]+: meet_$name .*Passed" "$work/first.log" ||
-    fail "meet_$name did not pass: with ROS_DOMAIN_ID=7 set by the caller, the two met or failed"
+    fail "meet_$name did not pass: with ROS_DOMAIN_ID=$caller_domain set by the caller, the two met or failed"
 done
 first_domain="$(cat "$work/rendezvous-1/first" 2>/dev/null || echo missing)"
 second_domain="$(cat "$work/rendezvous-1/second" 2>/dev/null || echo missing)"
 echo "domains: meet_first $first_domain, meet_second $second_domain"
-if [[ "$first_domain" == 7 || "$first_domain" == "$second_domain" ]]; then
+if [[ "$first_domain" == "$caller_domain" || "$second_domain" == "$caller_domain" || "$first_domain" == "$second_domain" ]]; then
   fail "the two tests did not get domains of their own"
 fi
 
