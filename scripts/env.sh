@@ -28,7 +28,7 @@ colcon_cmake_args=(--cmake-args -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_BU
 if [[ -n "${ROS_DISTRO:-}" ]]; then
   # A sourced ROS 2 installation provides rclcpp, rclcpp_action, the message
   # packages and behaviortree_cpp: build only the system against it.
-  colcon_build_args+=(--base-paths "$WS_ROOT/packages")
+  colcon_build_args+=(--base-paths "$WS_ROOT/testing" "$WS_ROOT/packages")
 else
-  colcon_build_args+=(--base-paths "$WS_ROOT/compat" "$WS_ROOT/packages")
+  colcon_build_args+=(--base-paths "$WS_ROOT/testing" "$WS_ROOT/compat" "$WS_ROOT/packages")
 fi

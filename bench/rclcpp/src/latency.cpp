@@ -4,8 +4,6 @@
 //   rclcpp_latency [round_trips]          runs both measurements
 //   rclcpp_latency pong-rclcpp | pong-plain   the echoing side (started by the above)
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,16 +11,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench_types.h"
 #include "dds/dds.h"
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "std_msgs/msg/string.hpp"
-
-extern char ** environ;
 
 namespace
 {
@@ -45,22 +44,17 @@ Figures summarize(std::vector<double> samples)
     samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
 }
 
-pid_t spawn_self(const char * self, const char * mode)
+std::unique_ptr<test_support::ChildProcess> spawn_self(const char * self, const char * mode)
 {
-  pid_t pid;
-  char * argv[] = {const_cast<char *>(self), const_cast<char *>(mode), nullptr};
-  if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) {
-    std::perror("posix_spawn");
-    std::exit(1);
-  }
-  return pid;
+  return std::make_unique<test_support::ChildProcess>(self, std::vector<std::string>{mode});
 }
 
-void stop(pid_t pid)
+void stop(test_support::ChildProcess & pong)
 {
-  kill(pid, SIGTERM);
-  int status;
-  waitpid(pid, &status, 0);
+  pong.Signal(SIGTERM);
+  if (pong.WaitExit(std::chrono::seconds(10)) != std::optional<int>(0)) {
+    std::fprintf(stderr, "pong process did not end cleanly: %s\n", pong.Stderr().c_str());
+  }
 }
 
 // --- rclcpp ---------------------------------------------------------------
@@ -234,14 +228,14 @@ int main(int argc, char ** argv)
   }
   const int round_trips = argc > 1 ? std::atoi(argv[1]) : 5000;
 
-  const pid_t plain_pong = spawn_self(argv[0], "pong-plain");
+  const auto plain_pong = spawn_self(argv[0], "pong-plain");
   const Figures plain = summarize(ping_plain(round_trips));
-  stop(plain_pong);
+  stop(*plain_pong);
 
   rclcpp::init(0, nullptr);
-  const pid_t rclcpp_pong = spawn_self(argv[0], "pong-rclcpp");
+  const auto rclcpp_pong = spawn_self(argv[0], "pong-rclcpp");
   const Figures ours = summarize(ping_rclcpp(round_trips));
-  stop(rclcpp_pong);
+  stop(*rclcpp_pong);
   rclcpp::shutdown();
 
   std::printf("64-byte round trip between two processes, %d round trips each\n", round_trips);

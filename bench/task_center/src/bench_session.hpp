@@ -8,7 +8,7 @@
 #include <chrono>
 #include <memory>
 
-#include "support/child_process.hpp"
+#include "process_test_support/child_process.hpp"
 #include "support/ros_peer.hpp"
 #include "support/task_center_setup.hpp"
 
