@@ -54,10 +54,11 @@ fi
 colcon_common_args=(--log-base "$WS_LOG_BASE")
 if [[ -n "${ROS_DISTRO:-}" ]]; then
   # A sourced ROS 2 installation provides rclcpp, rclcpp_action, the message
-  # packages and behaviortree_cpp: build (and test) only the system against it.
-  ws_base_paths=("$WS_ROOT/packages")
+  # packages and behaviortree_cpp: build (and test) only the system against it,
+  # with the ROS-free test launcher beside it.
+  ws_base_paths=("$WS_ROOT/testing" "$WS_ROOT/packages")
 else
-  ws_base_paths=("$WS_ROOT/compat" "$WS_ROOT/packages")
+  ws_base_paths=("$WS_ROOT/testing" "$WS_ROOT/compat" "$WS_ROOT/packages")
 fi
 colcon_build_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base "$WS_INSTALL_BASE"
   --base-paths "${ws_base_paths[@]}")

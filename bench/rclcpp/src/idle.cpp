@@ -3,8 +3,6 @@
 //   rclcpp_idle [seconds]          measures both children
 //   rclcpp_idle timer-node | bare-node   the measured processes
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,9 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
-
-extern char ** environ;
 
 namespace
 {
@@ -84,20 +81,10 @@ std::string status_field(pid_t pid, const std::string & key)
   return "?";
 }
 
-pid_t spawn_self(const char * self, const char * mode)
-{
-  pid_t pid;
-  char * argv[] = {const_cast<char *>(self), const_cast<char *>(mode), nullptr};
-  if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) {
-    std::perror("posix_spawn");
-    std::exit(1);
-  }
-  return pid;
-}
-
 void measure(const char * self, const char * mode, int seconds)
 {
-  const pid_t pid = spawn_self(self, mode);
+  test_support::ChildProcess node(self, {mode});
+  const pid_t pid = node.pid();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const long ticks_per_second = sysconf(_SC_CLK_TCK);
   const long before = cpu_ticks(pid);
@@ -113,9 +100,8 @@ void measure(const char * self, const char * mode, int seconds)
     "VmRSS%s, threads%s\n",
     mode, 100.0 * static_cast<double>(after_ns - before_ns) / 1e9 / wall, wall, after - before,
     ticks_per_second, status_field(pid, "VmRSS").c_str(), status_field(pid, "Threads").c_str());
-  kill(pid, SIGINT);
-  int status;
-  waitpid(pid, &status, 0);
+  node.Signal(SIGINT);
+  node.WaitExit(std::chrono::seconds(10));
 }
 
 }  // namespace

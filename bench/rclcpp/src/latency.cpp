@@ -4,8 +4,6 @@
 //   rclcpp_latency [round_trips]          runs both measurements
 //   rclcpp_latency pong-rclcpp | pong-plain   the echoing side (started by the above)
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,10 +19,9 @@
 
 #include "bench_types.h"
 #include "dds/dds.h"
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "std_msgs/msg/string.hpp"
-
-extern char ** environ;
 
 namespace
 {
@@ -59,37 +56,25 @@ Figures summarize(std::vector<double> samples)
     samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
 }
 
-// The echoing process: stopped (SIGTERM, SIGKILL after 5 s) and reaped when
-// this goes out of scope, whichever way the measurement ends.
+// The echoing process: asked to stop (SIGTERM) and reaped when this goes out
+// of scope, whichever way the measurement ends; the launcher kills it if it
+// has not ended 5 s later.
 class PongProcess
 {
 public:
-  PongProcess(const char * self, const char * mode)
+  PongProcess(const char * self, const char * mode) : child_(self, std::vector<std::string>{mode})
   {
-    char * argv[] = {const_cast<char *>(self), const_cast<char *>(mode), nullptr};
-    if (posix_spawn(&pid_, self, nullptr, nullptr, argv, environ) != 0) {
-      throw std::runtime_error(std::string("cannot start the pong process: ") + mode);
-    }
   }
   ~PongProcess()
   {
-    kill(pid_, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (Clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    child_.Signal(SIGTERM);
+    child_.WaitExit(std::chrono::seconds(5));
   }
   PongProcess(const PongProcess &) = delete;
   PongProcess & operator=(const PongProcess &) = delete;
 
 private:
-  pid_t pid_ = -1;
+  test_support::ChildProcess child_;
 };
 
 void wait_until_matched(const std::function<bool()> & matched, const char * what)

@@ -5,9 +5,6 @@
 //
 //   action_round_trip [goals=200]
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,11 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
 #include "rclcpp_action_bench/action/ping.hpp"
-
-extern char ** environ;
 
 namespace
 {
@@ -79,32 +75,18 @@ Percentiles percentiles(std::vector<double> samples)
   return {at(0.5), at(0.99), samples.back()};
 }
 
-pid_t start_server(const char * self)
+void stop_server(test_support::ChildProcess & server)
 {
-  char serve_flag[] = "--serve";
-  char * argv[] = {const_cast<char *>(self), serve_flag, nullptr};
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, self, nullptr, nullptr, argv, environ);
-  if (spawned != 0) {
-    std::fprintf(stderr, "cannot start the server process %s: %s\n", self, std::strerror(spawned));
-    std::exit(1);
+  server.Signal(SIGTERM);
+  if (!server.WaitExit(std::chrono::seconds(5))) {
+    server.Signal(SIGKILL);
+    server.WaitExit(std::chrono::seconds(5));
   }
-  return pid;
-}
-
-void stop_server(pid_t pid)
-{
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 500 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
 }
 
 int measure(int argc, char ** argv, int goals)
 {
-  const pid_t server_pid = start_server("/proc/self/exe");
+  test_support::ChildProcess server("/proc/self/exe", {"--serve"});
   rclcpp::init(argc, argv);
   auto node = std::make_shared<rclcpp::Node>("action_round_trip_client");
   auto client = rclcpp_action::create_client<Ping>(node, kActionName);
@@ -170,7 +152,7 @@ int measure(int argc, char ** argv, int goals)
   client.reset();
   node.reset();
   rclcpp::shutdown();
-  stop_server(server_pid);
+  stop_server(server);
   return status;
 }
 

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <memory>
 
-#include "support/child_process.hpp"
-#include "support/ros_peer.hpp"
-#include "support/task_center_setup.hpp"
+#include "process_test_support/child_process.hpp"
+#include "vantrelo_arm_test_support/ros_peer.hpp"
+#include "vantrelo_arm_test_support/task_center_setup.hpp"
 
 namespace task_center_bench
 {

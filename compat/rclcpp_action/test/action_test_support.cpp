@@ -1,17 +1,8 @@
 #include "action_test_support.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-
-extern char ** environ;
 
 namespace action_test
 {
@@ -66,79 +57,34 @@ std::vector<int32_t> fibonacci(int32_t order)
 }
 
 ServerProcess::ServerProcess(const std::vector<std::string> & arguments)
+: process_(ACTION_TEST_SERVER_PROCESS, arguments)
 {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) {
-    throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-
-  std::vector<std::string> argv_strings = {ACTION_TEST_SERVER_PROCESS};
-  argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
-  std::vector<char *> argv;
-  for (auto & argument : argv_strings) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
-
-  const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  stdout_fd_ = pipe_fds[0];
-  if (spawned != 0) {
-    close(stdout_fd_);
-    throw std::runtime_error(
-      std::string("cannot start ") + argv_strings[0] + ": " + std::strerror(spawned));
-  }
-
   // The child prints READY once its servers exist.
-  std::string output;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (output.find("READY\n") == std::string::npos) {
-    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             deadline - std::chrono::steady_clock::now())
-                             .count();
-    pollfd descriptor{stdout_fd_, POLLIN, 0};
-    char buffer[256];
-    ssize_t got = 0;
-    if (
-      remaining <= 0 || poll(&descriptor, 1, static_cast<int>(remaining)) <= 0 ||
-      (got = read(stdout_fd_, buffer, sizeof(buffer))) <= 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      close(stdout_fd_);
-      throw std::runtime_error("the test server process did not report READY; output: " + output);
+  if (!process_.WaitForLine(
+        [](const std::string & line) { return line == "READY"; }, std::chrono::seconds(20))) {
+    std::string output;
+    for (const auto & line : process_.StdoutLines()) {
+      output += line + "\n";
     }
-    output.append(buffer, static_cast<size_t>(got));
+    throw std::runtime_error(
+      "the test server process did not report READY; output: " + output +
+      "; standard error: " + process_.Stderr());
   }
 }
 
-ServerProcess::~ServerProcess()
-{
-  stop();
-  close(stdout_fd_);
-}
+ServerProcess::~ServerProcess() { stop(); }
 
 int ServerProcess::stop()
 {
-  if (pid_ < 0) {
-    return exit_status_;
-  }
-  kill(pid_, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (waitpid(pid_, &exit_status_, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &exit_status_, 0);
-      break;
+  if (!exit_status_) {
+    process_.Signal(SIGTERM);
+    exit_status_ = process_.WaitExit(std::chrono::seconds(10));
+    if (!exit_status_) {
+      process_.Signal(SIGKILL);
+      exit_status_ = process_.WaitExit(std::chrono::seconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  pid_ = -1;
-  return exit_status_;
+  return exit_status_.value_or(-SIGKILL);
 }
 
 }  // namespace action_test

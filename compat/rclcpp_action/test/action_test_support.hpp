@@ -3,17 +3,17 @@
 #ifndef ACTION_TEST_SUPPORT_HPP_
 #define ACTION_TEST_SUPPORT_HPP_
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "compat_action_test_interfaces/action/echo.hpp"
 #include "compat_action_test_interfaces/action/fibonacci.hpp"
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
 
@@ -57,16 +57,15 @@ public:
   explicit ServerProcess(const std::vector<std::string> & arguments = {});
   ~ServerProcess();
 
-  /// Sends SIGTERM and waits (SIGKILL after 10 s); the exit status as waitpid reports it.
+  /// Sends SIGTERM and waits (SIGKILL after 10 s); the exit code, -signal if a signal ended it.
   int stop();
 
   ServerProcess(const ServerProcess &) = delete;
   ServerProcess & operator=(const ServerProcess &) = delete;
 
 private:
-  pid_t pid_{-1};
-  int stdout_fd_{-1};
-  int exit_status_{0};
+  test_support::ChildProcess process_;
+  std::optional<int> exit_status_;
 };
 
 }  // namespace action_test

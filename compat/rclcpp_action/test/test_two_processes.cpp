@@ -1,7 +1,6 @@
 // Client in this process, servers in a child process (action_test_server_process): everything
 // crosses DDS as it would between two ROS 2 nodes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <future>
@@ -179,9 +178,7 @@ TEST_F(TwoProcessTest, ServerStoppedDuringAGoalExitsCleanlyAndItsSuccessorServes
   ASSERT_TRUE(goal_future.get());
 
   // The goal's task thread is still running when the server process is told to stop.
-  const int status = server_process_->stop();
-  EXPECT_TRUE(WIFEXITED(status)) << "raw wait status " << status;
-  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ(0, server_process_->stop());
 
   server_process_ = std::make_unique<action_test::ServerProcess>();
   auto next_client = rclcpp_action::create_client<Fibonacci>(node_, "/fibonacci");

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "process_test_support/child_process.hpp"
+
 struct ProbeRun
 {
-  std::string out;     // standard output (on a terminal: everything the terminal got)
-  std::string err;     // standard error (empty on a terminal)
-  int exit_code = -1;  // -1 when the probe did not exit normally
+  std::string out;  // standard output (on a terminal: everything the terminal got)
+  std::string err;  // standard error (empty on a terminal)
+  // The exit code; -signal if a signal ended the probe.
+  int exit_code = -1;
   pid_t pid = -1;
 };
 
@@ -20,13 +23,14 @@ using Environment = std::map<std::string, std::string>;
 
 // Exit code of a probe whose `prepare_child` step failed; its reason is on
 // standard error.
-constexpr int kPrepareFailed = 126;
+constexpr int kPrepareFailed = test_support::ChildProcess::kPrepareFailed;
 
 // Runs the probe with its standard output and error on pipes. The child gets
 // only `env` plus the parent's PATH and LD_LIBRARY_PATH, so no SPDLOG_*, TERM or
 // COLORTERM leaks in from the test's own environment. `prepare_child`, if
 // given, runs in the child just before the probe starts; it returns an empty
-// text on success, else the reason it failed.
+// text on success, else the reason it failed. The tests fork while
+// single-threaded, so the step may run ordinary code.
 ProbeRun RunProbe(
   const std::vector<std::string> & args, const Environment & env,
   std::string (*prepare_child)() = nullptr);

@@ -17,11 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "journald_fixture.hpp"
 #include "probe_process.hpp"
+#include "process_test_support/journald_session.hpp"
 
 namespace
 {
+
+using test_support::JournaldSession;
+using test_support::JournalEntry;
+using test_support::OnlyValue;
 
 struct Site
 {

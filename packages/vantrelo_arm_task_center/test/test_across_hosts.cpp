@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/child_process.hpp"
+#include "process_test_support/child_process.hpp"
 #include "support/host_network.hpp"
 #include "support/ros_peer.hpp"
 #include "support/task_center_setup.hpp"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "support/node_process_test.hpp"
+#include "vantrelo_arm_test_support/node_process_test.hpp"
 
 using namespace std::chrono_literals;
 using test_support::ChildProcess;

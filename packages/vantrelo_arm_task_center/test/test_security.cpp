@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.hpp"
+#include "process_test_support/child_process.hpp"
 #include "support/ros_peer.hpp"
 #include "support/task_center_setup.hpp"
 

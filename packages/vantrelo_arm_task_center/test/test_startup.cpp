@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "support/child_process.hpp"
-#include "support/task_center_setup.hpp"
+#include "process_test_support/child_process.hpp"
+#include "vantrelo_arm_test_support/task_center_setup.hpp"
 
 using namespace std::chrono_literals;
 using test_support::ChildProcess;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/task_center_setup.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
+#include "vantrelo_arm_test_support/task_center_setup.hpp"
 
 TEST(Teardown, NodeIsDestroyedAfterShutdownWhenItsOwnerLetsGo)
 {

@@ -1,6 +1,7 @@
 // armctl echo against publishers in the test: one time-stamped line per
 // message on the arm's default topics, the heartbeat hidden on request.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <optional>
@@ -9,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "armctl_process.hpp"
+#include "armctl_run.hpp"
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "ros_test_fixture.hpp"
 #include "std_msgs/msg/bool.hpp"
@@ -43,12 +45,12 @@ protected:
   // `text` (the first messages may go out before discovery has matched).
   template <typename PublishT>
   std::optional<std::string> publish_until_printed(
-    ArmctlProcess & armctl, const std::string & text, PublishT publish)
+    test_support::ChildProcess & armctl, const std::string & text, PublishT publish)
   {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < deadline) {
       publish();
-      if (auto line = armctl.wait_for_line(text, 100ms)) {
+      if (auto line = armctl.WaitForLineContaining(text, 100ms)) {
         return line;
       }
     }
@@ -85,57 +87,57 @@ const std::regex kStamp(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] )");
 
 TEST_F(EchoTest, PrintsOneStampedLinePerMessageOnTheArmsTopics)
 {
-  ArmctlProcess armctl({"echo", "--duration", "60"});
+  test_support::ChildProcess armctl(ARMCTL_PATH, {"echo", "--duration", "60"});
 
   const auto status =
     publish_until_printed(armctl, "] status false", [this] { publish_status(false); });
-  ASSERT_TRUE(status) << armctl.error_text();
+  ASSERT_TRUE(status) << armctl.Stderr();
   EXPECT_TRUE(std::regex_match(*status, std::regex(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] status false$)")))
     << *status;
 
   const auto stop = publish_until_printed(armctl, "] stop ", [this] { publish_stop(); });
-  ASSERT_TRUE(stop) << armctl.error_text();
+  ASSERT_TRUE(stop) << armctl.Stderr();
   EXPECT_TRUE(std::regex_match(*stop, std::regex(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] stop Stop$)")))
     << *stop;
 
   const auto exception =
     publish_until_printed(armctl, "] exception ", [this] { publish_exception(); });
-  ASSERT_TRUE(exception) << armctl.error_text();
+  ASSERT_TRUE(exception) << armctl.Stderr();
   EXPECT_TRUE(std::regex_match(
     *exception, std::regex(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] exception errornum=102501003$)")))
     << *exception;
 
   // Matched now: each further message is exactly one more line.
-  const std::size_t true_lines = armctl.lines_containing("] status true").size();
+  const std::size_t true_lines = armctl.LinesContaining("] status true").size();
   for (int i = 0; i < 3; ++i) {
     publish_status(true);
     std::this_thread::sleep_for(50ms);
   }
-  armctl.wait_for_line("__never printed__", 1s);
-  EXPECT_EQ(armctl.lines_containing("] status true").size(), true_lines + 3);
+  armctl.WaitForLineContaining("__never printed__", 1s);
+  EXPECT_EQ(armctl.LinesContaining("] status true").size(), true_lines + 3);
 
-  for (const auto & line : armctl.lines()) {
+  for (const auto & line : armctl.StdoutLines()) {
     EXPECT_TRUE(std::regex_search(line, kStamp)) << line;
   }
-  armctl.interrupt();
-  EXPECT_EQ(armctl.wait_for_exit(30s), 0) << armctl.error_text();
+  armctl.Signal(SIGINT);
+  EXPECT_EQ(armctl.WaitExit(30s), 0) << armctl.Stderr();
 }
 
 TEST_F(EchoTest, NoStatusHidesTheHeartbeatAndDurationEndsIt)
 {
-  ArmctlProcess armctl({"echo", "--no-status", "--duration", "8"});
+  test_support::ChildProcess armctl(ARMCTL_PATH, {"echo", "--no-status", "--duration", "8"});
   const auto stop = publish_until_printed(armctl, "] stop Stop", [this] {
     publish_status(true);
     publish_stop();
   });
-  ASSERT_TRUE(stop) << armctl.error_text();
+  ASSERT_TRUE(stop) << armctl.Stderr();
   for (int i = 0; i < 5; ++i) {
     publish_status(false);
     std::this_thread::sleep_for(50ms);
   }
-  EXPECT_EQ(armctl.wait_for_exit(30s), 0) << armctl.error_text();
-  EXPECT_TRUE(armctl.lines_containing("] status").empty());
-  EXPECT_FALSE(armctl.lines_containing("] stop Stop").empty());
+  EXPECT_EQ(armctl.WaitExit(30s), 0) << armctl.Stderr();
+  EXPECT_TRUE(armctl.LinesContaining("] status").empty());
+  EXPECT_FALSE(armctl.LinesContaining("] stop Stop").empty());
 }
 
 }  // namespace

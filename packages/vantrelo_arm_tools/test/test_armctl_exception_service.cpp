@@ -1,6 +1,7 @@
 // armctl exception-service against a client in the test: the configured ret
 // comes back after the delay, and a delayed request does not hold up others.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "armctl_process.hpp"
+#include "armctl_run.hpp"
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "ros_test_fixture.hpp"
 #include "vantrelo_protocol/srv/exception_handle_srv.hpp"
@@ -75,11 +77,11 @@ TEST_F(ExceptionServiceTest, AnswersWithTheConfiguredRetAfterTheDelay)
     const Case & c = cases[i];
     SCOPED_TRACE("--answer " + c.answer);
     const std::string & service_name = service_names[i];
-    ArmctlProcess armctl(
-      {"exception-service", "--service", service_name, "--answer", c.answer, "--delay",
-       std::to_string(c.delay_seconds), "--count", "1"});
-    ASSERT_TRUE(armctl.wait_for_line("serving ExceptionHandleSrv on " + service_name, 30s))
-      << armctl.error_text();
+    test_support::ChildProcess armctl(
+      ARMCTL_PATH, {"exception-service", "--service", service_name, "--answer", c.answer, "--delay",
+                    std::to_string(c.delay_seconds), "--count", "1"});
+    ASSERT_TRUE(armctl.WaitForLineContaining("serving ExceptionHandleSrv on " + service_name, 30s))
+      << armctl.Stderr();
     ASSERT_TRUE(clients[i]->wait_for_service(30s));
 
     const auto sent_at = Clock::now();
@@ -89,11 +91,11 @@ TEST_F(ExceptionServiceTest, AnswersWithTheConfiguredRetAfterTheDelay)
     EXPECT_EQ(response.get()->ret, c.expected_ret);
     EXPECT_GE(waited, std::chrono::duration<double>(c.delay_seconds));
 
-    EXPECT_EQ(armctl.wait_for_exit(30s), 0) << armctl.error_text();
+    EXPECT_EQ(armctl.WaitExit(30s), 0) << armctl.Stderr();
     const std::regex request_line(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] request status_code=102501003$)");
     const std::regex answer_line(
       R"(^\[\d\d:\d\d:\d\d\.\d\d\d\] answered status_code=102501003 ret=)" + c.answer + "$");
-    const auto & lines = armctl.lines();
+    const auto & lines = armctl.StdoutLines();
     EXPECT_EQ(
       std::count_if(
         lines.begin(), lines.end(),
@@ -110,9 +112,10 @@ TEST_F(ExceptionServiceTest, AnswersWithTheConfiguredRetAfterTheDelay)
 TEST_F(ExceptionServiceTest, ADelayedRequestDoesNotHoldUpTheNext)
 {
   make_client();
-  ArmctlProcess armctl(
+  test_support::ChildProcess armctl(
+    ARMCTL_PATH,
     {"exception-service", "--service", service_name_, "--delay", "1.5", "--count", "2"});
-  ASSERT_TRUE(armctl.wait_for_line("serving", 30s)) << armctl.error_text();
+  ASSERT_TRUE(armctl.WaitForLineContaining("serving", 30s)) << armctl.Stderr();
   ASSERT_TRUE(client_->wait_for_service(30s));
 
   const auto sent_at = Clock::now();
@@ -126,24 +129,25 @@ TEST_F(ExceptionServiceTest, ADelayedRequestDoesNotHoldUpTheNext)
   EXPECT_LT(both_answered_after, 2.9);
   EXPECT_TRUE(first.get()->ret);
   EXPECT_TRUE(second.get()->ret);
-  EXPECT_EQ(armctl.wait_for_exit(30s), 0) << armctl.error_text();
+  EXPECT_EQ(armctl.WaitExit(30s), 0) << armctl.Stderr();
 }
 
 TEST_F(ExceptionServiceTest, RunsUntilSigint)
 {
   make_client();
-  ArmctlProcess armctl({"exception-service", "--service", service_name_, "--answer", "false"});
-  ASSERT_TRUE(armctl.wait_for_line("serving", 30s)) << armctl.error_text();
+  test_support::ChildProcess armctl(
+    ARMCTL_PATH, {"exception-service", "--service", service_name_, "--answer", "false"});
+  ASSERT_TRUE(armctl.WaitForLineContaining("serving", 30s)) << armctl.Stderr();
   ASSERT_TRUE(client_->wait_for_service(30s));
   for (std::int32_t code : {11, 12, 13}) {
     auto response = send(code);
     ASSERT_EQ(response.wait_for(30s), std::future_status::ready);
     EXPECT_FALSE(response.get()->ret);
   }
-  EXPECT_FALSE(armctl.wait_for_exit(200ms)) << "ended before SIGINT";
-  armctl.interrupt();
-  EXPECT_EQ(armctl.wait_for_exit(30s), 0) << armctl.error_text();
-  EXPECT_EQ(armctl.lines_containing("] answered status_code=").size(), 3u);
+  EXPECT_FALSE(armctl.WaitExit(200ms)) << "ended before SIGINT";
+  armctl.Signal(SIGINT);
+  EXPECT_EQ(armctl.WaitExit(30s), 0) << armctl.Stderr();
+  EXPECT_EQ(armctl.LinesContaining("] answered status_code=").size(), 3u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // armctl objects against a subscriber in the test: the lists carry exactly
 // the pairs given, at the rate and for the length asked.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "armctl_process.hpp"
+#include "armctl_run.hpp"
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "ros_test_fixture.hpp"
 #include "vantrelo_protocol/msg/object_list.hpp"
@@ -118,11 +120,11 @@ TEST_F(ObjectsTest, CountEndsThePublishingAndNoObjectsMeansEmptyLists)
 TEST_F(ObjectsTest, SigintEndsPublishingWithExitZero)
 {
   subscribe();
-  ArmctlProcess armctl({"objects", "--topic", topic_, "--object", "1,1"});
-  ASSERT_TRUE(armctl.wait_for_line("publishing ObjectList", 30s)) << armctl.error_text();
-  armctl.interrupt();
-  EXPECT_EQ(armctl.wait_for_exit(30s), 0) << armctl.error_text();
-  EXPECT_FALSE(armctl.lines_containing("ObjectList messages on " + topic_).empty());
+  test_support::ChildProcess armctl(ARMCTL_PATH, {"objects", "--topic", topic_, "--object", "1,1"});
+  ASSERT_TRUE(armctl.WaitForLineContaining("publishing ObjectList", 30s)) << armctl.Stderr();
+  armctl.Signal(SIGINT);
+  EXPECT_EQ(armctl.WaitExit(30s), 0) << armctl.Stderr();
+  EXPECT_FALSE(armctl.LinesContaining("ObjectList messages on " + topic_).empty());
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "armctl_process.hpp"
+#include "armctl_run.hpp"
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "ros_test_fixture.hpp"
 

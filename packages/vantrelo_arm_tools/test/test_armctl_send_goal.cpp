@@ -1,6 +1,7 @@
 // armctl send-goal against a small ArmTaskDecision server in the test: what
 // the server receives, what armctl prints and the exit code for each outcome.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "armctl_process.hpp"
+#include "armctl_run.hpp"
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
 #include "ros_test_fixture.hpp"
@@ -291,10 +293,11 @@ TEST_F(SendGoalTest, SigintWhileWaitingExitsWith130)
   ServerBehaviour slow;
   slow.run_time = 60s;
   auto server = start_server(slow);
-  ArmctlProcess armctl({"send-goal", "--action", action_name_, "--wait-server", "30"});
-  ASSERT_TRUE(armctl.wait_for_line("goal accepted", 30s)) << armctl.error_text();
-  armctl.interrupt();
-  EXPECT_EQ(armctl.wait_for_exit(30s), 130) << armctl.error_text();
+  test_support::ChildProcess armctl(
+    ARMCTL_PATH, {"send-goal", "--action", action_name_, "--wait-server", "30"});
+  ASSERT_TRUE(armctl.WaitForLineContaining("goal accepted", 30s)) << armctl.Stderr();
+  armctl.Signal(SIGINT);
+  EXPECT_EQ(armctl.WaitExit(30s), 130) << armctl.Stderr();
 }
 
 }  // namespace

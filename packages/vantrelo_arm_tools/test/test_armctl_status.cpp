@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "armctl_process.hpp"
+#include "armctl_run.hpp"
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
 #include "ros_test_fixture.hpp"

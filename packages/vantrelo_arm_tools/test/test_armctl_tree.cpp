@@ -2,6 +2,7 @@
 // during a hold, the record of a success and of a failing grab, the offline
 // timeline, the page in a headless browser, and a monitoring port that is absent.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,8 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "armctl_process.hpp"
+#include "armctl_run.hpp"
 #include "nlohmann/json.hpp"
+#include "process_test_support/child_process.hpp"
 #include "tree_test_support.hpp"
 #include "vantrelo_arm_tools/tree/groot_client.hpp"
 #include "vantrelo_arm_tools/tree/tree_model.hpp"
@@ -23,7 +25,6 @@ namespace
 {
 
 using namespace std::chrono_literals;
-using vantrelo_arm_tools::test::ArmctlProcess;
 using vantrelo_arm_tools::test::run_armctl;
 using vantrelo_arm_tools::test::SampleNode;
 
@@ -139,8 +140,8 @@ TEST(ArmctlTreeWithoutNode, RefusesBadOptionsAndRecordFiles)
 
 TEST_F(SampleTaskCenter, OnceShowsTheRunningPathDuringAHold)
 {
-  ArmctlProcess goal(goal_arguments(3));
-  ArmctlProcess near(objects_arguments("0.5,0.4", 30));
+  test_support::ChildProcess goal(ARMCTL_PATH, goal_arguments(3));
+  test_support::ChildProcess near(ARMCTL_PATH, objects_arguments("0.5,0.4", 30));
   ASSERT_TRUE(node_->wait_for_log(kHoldLine, 20s)) << node_->log();
 
   const auto snapshot = run_armctl({"tree", "--once"}, 20s);
@@ -174,10 +175,10 @@ TEST_F(SampleTaskCenter, OnceShowsTheRunningPathDuringAHold)
     EXPECT_EQ(line->substr(line->size() - want.second.size()), want.second) << *line;
   }
 
-  near.interrupt();
-  near.wait_for_exit(10s);
-  ArmctlProcess far(objects_arguments("4.0,3.0", 1.0));
-  EXPECT_EQ(goal.wait_for_exit(60s), 0) << goal.error_text();
+  near.Signal(SIGINT);
+  near.WaitExit(10s);
+  test_support::ChildProcess far(ARMCTL_PATH, objects_arguments("4.0,3.0", 1.0));
+  EXPECT_EQ(goal.WaitExit(60s), 0) << goal.Stderr();
 }
 
 // Every status a node took in one run, in order, repeats and the reset flag dropped.
@@ -232,15 +233,16 @@ TEST_F(SampleTaskCenter, RecordHoldsTheTransitionsOfASuccessAndAFailingGrab)
 {
   const std::string record = ::testing::TempDir() + "/armctl_tree_record.jsonl";
   const std::string picture = ::testing::TempDir() + "/armctl_tree_record.svg";
-  ArmctlProcess recorder({"tree", "--record", record, "--duration", "60"});
+  test_support::ChildProcess recorder(
+    ARMCTL_PATH, {"tree", "--record", record, "--duration", "60"});
   // The first snapshot is drawn once the tree and its statuses are in the file.
-  ASSERT_TRUE(recorder.wait_for_line("tree CleanTrash", 20s)) << recorder.error_text();
+  ASSERT_TRUE(recorder.WaitForLineContaining("tree CleanTrash", 20s)) << recorder.Stderr();
 
   EXPECT_EQ(run_armctl(goal_arguments(3), 60s).exit_code, 0);
   EXPECT_EQ(run_armctl(goal_arguments(250), 60s).exit_code, 1);
   std::this_thread::sleep_for(300ms);
-  recorder.interrupt();
-  ASSERT_EQ(recorder.wait_for_exit(10s), 0) << recorder.error_text();
+  recorder.Signal(SIGINT);
+  ASSERT_EQ(recorder.WaitExit(10s), 0) << recorder.Stderr();
 
   const auto runs = read_runs(record);
   ASSERT_EQ(runs.size(), 2u);
@@ -285,8 +287,9 @@ TEST_F(SampleTaskCenter, PageShowsTheTreeAndFollowsItLiveInABrowser)
   if (chromium.empty()) {
     GTEST_SKIP() << "no /usr/bin/chromium (scripts/setup installs Debian's chromium)";
   }
-  ArmctlProcess server({"tree", "--serve", "--listen", "127.0.0.1:18667"});
-  ASSERT_TRUE(server.wait_for_line("serving the tree", 20s)) << server.error_text();
+  test_support::ChildProcess server(
+    ARMCTL_PATH, {"tree", "--serve", "--listen", "127.0.0.1:18667"});
+  ASSERT_TRUE(server.WaitForLineContaining("serving the tree", 20s)) << server.Stderr();
 
   vantrelo_arm_tools::test::HeadlessBrowser browser(chromium);
   browser.navigate("http://127.0.0.1:18667/");
@@ -310,8 +313,8 @@ TEST_F(SampleTaskCenter, PageShowsTheTreeAndFollowsItLiveInABrowser)
   ASSERT_NE(moving, model.nodes.end());
   const std::string element = "n" + std::to_string(moving - model.nodes.begin());
 
-  ArmctlProcess goal(goal_arguments(3));
-  ArmctlProcess near(objects_arguments("0.5,0.4", 30));
+  test_support::ChildProcess goal(ARMCTL_PATH, goal_arguments(3));
+  test_support::ChildProcess near(ARMCTL_PATH, objects_arguments("0.5,0.4", 30));
   std::optional<std::chrono::steady_clock::time_point> changed;
   for (int attempt = 0; attempt < 2000 && !changed; ++attempt) {
     for (const auto & entry : watcher.statuses()) {
@@ -350,10 +353,10 @@ TEST_F(SampleTaskCenter, PageShowsTheTreeAndFollowsItLiveInABrowser)
   EXPECT_GT(pixels.matching, 1000) << "no running node drawn";
   EXPECT_GT(pixels.colours, 16) << "the screenshot is (nearly) blank";
 
-  near.interrupt();
-  near.wait_for_exit(10s);
-  ArmctlProcess far(objects_arguments("4.0,3.0", 1.0));
-  EXPECT_EQ(goal.wait_for_exit(60s), 0) << goal.error_text();
+  near.Signal(SIGINT);
+  near.WaitExit(10s);
+  test_support::ChildProcess far(ARMCTL_PATH, objects_arguments("4.0,3.0", 1.0));
+  EXPECT_EQ(goal.WaitExit(60s), 0) << goal.Stderr();
   std::string run;
   for (int attempt = 0; attempt < 50; ++attempt) {
     run = browser.evaluate("document.getElementById('run').textContent").get<std::string>();

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "armctl_process.hpp"
+#include "armctl_run.hpp"
+#include "process_test_support/child_process.hpp"
 
 namespace vantrelo_arm_tools
 {

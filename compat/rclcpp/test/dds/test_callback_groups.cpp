@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "process.hpp"
 #include "std_msgs/msg/string.hpp"
+#include "wait_until.hpp"
 
 using namespace std::chrono_literals;
 

@@ -13,7 +13,8 @@
 
 #include "compat_test_interfaces/msg/nested.hpp"
 #include "fixture.hpp"
-#include "process.hpp"
+#include "process_test_support/child_process.hpp"
+#include "wait_until.hpp"
 
 using compat_test_interfaces::msg::Arrays;
 using compat_test_interfaces::msg::Nested;
@@ -131,8 +132,8 @@ protected:
 
 TEST_F(CrossProcessMessages, EveryFieldKindRoundTripsExactly)
 {
-  rclcpp_test::Process peer({RCLCPP_TEST_PEER, "echo", "/ping", "/pong"});
-  ASSERT_TRUE(peer.wait_for_line("ready", 10s));
+  test_support::ChildProcess peer(RCLCPP_TEST_PEER, {"echo", "/ping", "/pong"});
+  ASSERT_TRUE(peer.WaitForLineContaining("ready", 10s));
 
   auto publisher = node_->create_publisher<Nested>("/ping", 10);
   auto subscription = node_->create_subscription<Nested>(

@@ -14,7 +14,8 @@
 
 #include "compat_test_interfaces/srv/echo.hpp"
 #include "fixture.hpp"
-#include "process.hpp"
+#include "process_test_support/child_process.hpp"
+#include "wait_until.hpp"
 
 using compat_test_interfaces::srv::Echo;
 using namespace std::chrono_literals;
@@ -37,8 +38,8 @@ std::shared_ptr<Echo::Request> request(int64_t caller, int i)
 
 TEST_F(Services, TwoClientsCallingInParallelEachGetTheirOwnReplies)
 {
-  rclcpp_test::Process peer({RCLCPP_TEST_PEER, "service", "/echo"});
-  ASSERT_TRUE(peer.wait_for_line("ready", 10s));
+  test_support::ChildProcess peer(RCLCPP_TEST_PEER, {"service", "/echo"});
+  ASSERT_TRUE(peer.WaitForLineContaining("ready", 10s));
 
   auto first = node_->create_client<Echo>("/echo");
   auto second = node_->create_client<Echo>("/echo", rmw_qos_profile_services_default);
@@ -163,7 +164,7 @@ TEST_F(Services, FirstRequestRightAfterWaitForServiceIsAnswered)
   for (int i = 0; i < attempts; ++i) {
     const std::string name = "/fresh_" + std::to_string(i);
     auto client = node_->create_client<Echo>(name);
-    rclcpp_test::Process peer({RCLCPP_TEST_PEER, "service", name, "60"});
+    test_support::ChildProcess peer(RCLCPP_TEST_PEER, {"service", name, "60"});
     ASSERT_TRUE(client->wait_for_service(10s));
     auto call = client->async_send_request(request(i, i));
     if (call.future.wait_for(3s) != std::future_status::ready) {

@@ -17,13 +17,13 @@
 #include "compat_test_interfaces/msg/nested.hpp"
 #include "fixture.hpp"
 #include "plain_cyclone.hpp"
-#include "process.hpp"
 #include "rclcpp/dds/cdr.hpp"
 #include "rclcpp/dds/opaque_sertype.hpp"
 #include "rcutils/logging.h"
 #include "rosidl_typesupport_introspection_cpp/message_type_support_decl.hpp"
 #include "std_msgs/msg/float64_multi_array.hpp"
 #include "std_msgs/msg/string.hpp"
+#include "wait_until.hpp"
 
 using namespace std::chrono_literals;
 

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "process.hpp"
+#include "process_test_support/child_process.hpp"
 #include "rcl_interfaces/msg/parameter_event.hpp"
 #include "rclcpp/rclcpp.hpp"
+#include "wait_until.hpp"
 
 using namespace std::chrono_literals;
 
@@ -31,9 +32,9 @@ protected:
   void SetUp() override
   {
     rclcpp_test::SpinningNode::SetUp();
-    peer_ =
-      std::make_unique<rclcpp_test::Process>(std::vector<std::string>{RCLCPP_TEST_PEER, "params"});
-    ASSERT_TRUE(peer_->wait_for_line("ready", 10s));
+    peer_ = std::make_unique<test_support::ChildProcess>(
+      RCLCPP_TEST_PEER, std::vector<std::string>{"params"});
+    ASSERT_TRUE(peer_->WaitForLineContaining("ready", 10s));
     client_ = std::make_shared<rclcpp::SyncParametersClient>(node_, "/param_peer");
     ASSERT_TRUE(client_->wait_for_service(10s));
   }
@@ -45,7 +46,7 @@ protected:
     rclcpp_test::SpinningNode::TearDown();
   }
 
-  std::unique_ptr<rclcpp_test::Process> peer_;
+  std::unique_ptr<test_support::ChildProcess> peer_;
   rclcpp::SyncParametersClient::SharedPtr client_;
 };
 
@@ -161,8 +162,8 @@ TEST_F(ParameterServices, SetAtomicallyChangesAllOrNothing)
 
 TEST_F(ParameterServices, AnswersNothingOnceTheNodeIsGone)
 {
-  peer_->signal(SIGINT);
-  ASSERT_EQ(peer_->wait(10s), 0);
+  peer_->Signal(SIGINT);
+  ASSERT_EQ(peer_->WaitExit(10s), 0);
   EXPECT_TRUE(client_->get_parameters({"count"}, 500ms).empty());
 }
 

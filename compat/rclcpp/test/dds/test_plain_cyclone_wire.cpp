@@ -13,9 +13,10 @@
 #include "compat_test_interfaces/srv/echo.hpp"
 #include "fixture.hpp"
 #include "plain_cyclone.hpp"
-#include "process.hpp"
+#include "process_test_support/child_process.hpp"
 #include "std_msgs/msg/float64_multi_array.hpp"
 #include "std_msgs/msg/string.hpp"
+#include "wait_until.hpp"
 #include "wire_types.h"
 
 using namespace std::chrono_literals;
@@ -218,8 +219,8 @@ TEST_F(PlainCycloneWire, MessagesMakeARoundTripThroughAPlainCycloneProcess)
 {
   // Over the network this time: another process decodes with idlc's
   // serializer and re-encodes what it got.
-  rclcpp_test::Process plain({RCLCPP_TEST_PLAIN_PEER});
-  ASSERT_TRUE(plain.wait_for_line("ready", 10s));
+  test_support::ChildProcess plain(RCLCPP_TEST_PLAIN_PEER, {});
+  ASSERT_TRUE(plain.WaitForLineContaining("ready", 10s));
   std::mutex mutex;
   std::vector<std::string> strings;
   std::vector<std_msgs::msg::Float64MultiArray> arrays;
@@ -263,8 +264,8 @@ TEST_F(PlainCycloneWire, MessagesMakeARoundTripThroughAPlainCycloneProcess)
     10s));
   EXPECT_EQ(strings.front(), text.data);
   EXPECT_TRUE(arrays.front() == array);
-  plain.signal(SIGTERM);
-  EXPECT_EQ(plain.wait(5s), std::optional<int>(0));
+  plain.Signal(SIGTERM);
+  EXPECT_EQ(plain.WaitExit(5s), std::optional<int>(0));
 }
 
 TEST_F(PlainCycloneWire, DiscoveryInfoListsOurNodesAndTheirEndpoints)

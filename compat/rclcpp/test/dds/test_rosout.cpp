@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "process.hpp"
+#include "process_test_support/child_process.hpp"
 #include "rcl_interfaces/msg/log.hpp"
 #include "rclcpp/rclcpp.hpp"
+#include "wait_until.hpp"
 
 using namespace std::chrono_literals;
 
@@ -48,8 +49,8 @@ protected:
 
 TEST_F(Rosout, LateSubscriberGetsTheLinesWithTheirFields)
 {
-  rclcpp_test::Process peer({RCLCPP_TEST_PEER, "log"});
-  ASSERT_TRUE(peer.wait_for_line("ready", 10s));
+  test_support::ChildProcess peer(RCLCPP_TEST_PEER, {"log"});
+  ASSERT_TRUE(peer.WaitForLineContaining("ready", 10s));
 
   const auto lines = lines_of_peer("peer warn line");
   ASSERT_EQ(lines.size(), 2u);
@@ -66,8 +67,8 @@ TEST_F(Rosout, LateSubscriberGetsTheLinesWithTheirFields)
 
 TEST_F(Rosout, LogLevelWarnSuppressesInfoLines)
 {
-  rclcpp_test::Process peer({RCLCPP_TEST_PEER, "log", "--ros-args", "--log-level", "warn"});
-  ASSERT_TRUE(peer.wait_for_line("ready", 10s));
+  test_support::ChildProcess peer(RCLCPP_TEST_PEER, {"log", "--ros-args", "--log-level", "warn"});
+  ASSERT_TRUE(peer.WaitForLineContaining("ready", 10s));
 
   // Lines arrive in order: the warn line coming first means the info line was never sent.
   const auto lines = lines_of_peer("peer warn line");
@@ -77,10 +78,12 @@ TEST_F(Rosout, LogLevelWarnSuppressesInfoLines)
 
 TEST_F(Rosout, NamedLoggerLevelAppliesToThatLoggerOnly)
 {
-  rclcpp_test::Process peer({RCLCPP_TEST_PEER, "log", "--ros-args", "--log-level", "peer:=error"});
-  ASSERT_TRUE(peer.wait_for_line("ready", 10s));
-  rclcpp_test::Process other({RCLCPP_TEST_PEER, "log", "--ros-args", "--disable-rosout-logs"});
-  ASSERT_TRUE(other.wait_for_line("ready", 10s));
+  test_support::ChildProcess peer(
+    RCLCPP_TEST_PEER, {"log", "--ros-args", "--log-level", "peer:=error"});
+  ASSERT_TRUE(peer.WaitForLineContaining("ready", 10s));
+  test_support::ChildProcess other(
+    RCLCPP_TEST_PEER, {"log", "--ros-args", "--disable-rosout-logs"});
+  ASSERT_TRUE(other.WaitForLineContaining("ready", 10s));
 
   std::mutex mutex;
   std::vector<rcl_interfaces::msg::Log> lines;

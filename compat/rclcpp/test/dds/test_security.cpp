@@ -14,10 +14,11 @@
 
 #include "keystore.hpp"
 #include "plain_cyclone.hpp"
-#include "process.hpp"
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/dds/domain.hpp"
 #include "rclcpp/dds/security.hpp"
 #include "rclcpp/rclcpp.hpp"
+#include "wait_until.hpp"
 #include "wire_types.h"
 
 using namespace std::chrono_literals;
@@ -44,14 +45,12 @@ const std::map<std::string, std::optional<std::string>> unsecured = {
   {"ROS_SECURITY_ENCLAVE_OVERRIDE", std::nullopt}};
 
 // A chat_peer started with the environment `env` (the test's own is kept).
-std::unique_ptr<rclcpp_test::Process> chat_peer(
+std::unique_ptr<test_support::ChildProcess> chat_peer(
   const std::map<std::string, std::optional<std::string>> & env,
   const std::vector<std::string> & args)
 {
   ScopedEnvironment scope(env);
-  std::vector<std::string> argv{RCLCPP_TEST_CHAT_PEER};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return std::make_unique<rclcpp_test::Process>(argv);
+  return std::make_unique<test_support::ChildProcess>(RCLCPP_TEST_CHAT_PEER, args);
 }
 
 std::string unique_text(const std::string & what)
@@ -257,24 +256,24 @@ protected:
   // Unique on this machine: other tests' traffic on lo must not look like ours.
   const std::string topic_ = "/chat_" + std::to_string(::getpid());
 
-  std::unique_ptr<rclcpp_test::Process> talker(
+  std::unique_ptr<test_support::ChildProcess> talker(
     const std::map<std::string, std::optional<std::string>> & env, const std::string & text)
   {
     std::vector<std::string> args{topic_, text};
     const auto e = enclave("/talker");
     args.insert(args.end(), e.begin(), e.end());
     auto process = chat_peer(env, args);
-    EXPECT_TRUE(process->wait_for_line("ready", 20s));
+    EXPECT_TRUE(process->WaitForLineContaining("ready", 20s));
     return process;
   }
-  std::unique_ptr<rclcpp_test::Process> listener(
+  std::unique_ptr<test_support::ChildProcess> listener(
     const std::map<std::string, std::optional<std::string>> & env, const std::string & name)
   {
     std::vector<std::string> args{topic_};
     const auto e = enclave(name);
     args.insert(args.end(), e.begin(), e.end());
     auto process = chat_peer(env, args);
-    EXPECT_TRUE(process->wait_for_line("ready", 20s));
+    EXPECT_TRUE(process->WaitForLineContaining("ready", 20s));
     return process;
   }
 };
@@ -293,13 +292,13 @@ TEST_F(SecuredChat, EnclavesOfOneKeystoreTalkAndStrangersHearNothing)
   rclcpp_test::PlainParticipant plain;
   const dds_entity_t plain_reader = plain.reader(&std_msgs_msg_dds__String__desc, "rt" + topic_);
 
-  EXPECT_TRUE(friend_process->wait_for_line("heard " + text, 20s))
+  EXPECT_TRUE(friend_process->WaitForLine(rclcpp_test::line_is("heard " + text), 20s))
     << "a listener with an enclave of the same keystore heard nothing";
   // The friend heard the talker: discovery is done, and strangers have had
   // their chance. Give them a little longer still.
-  EXPECT_FALSE(stranger->wait_for_line("heard " + text, 3s))
+  EXPECT_FALSE(stranger->WaitForLine(rclcpp_test::line_is("heard " + text), 3s))
     << "an enclave signed by another CA was accepted";
-  EXPECT_FALSE(unsecured_node->wait_for_line("heard " + text, 1s))
+  EXPECT_FALSE(unsecured_node->WaitForLine(rclcpp_test::line_is("heard " + text), 1s))
     << "an unsecured node heard the secured talker";
   std_msgs_msg_dds__String_ sample{};
   EXPECT_FALSE(rclcpp_test::PlainParticipant::take(plain_reader, &sample, 1s))
@@ -316,10 +315,11 @@ TEST_F(SecuredChat, PermissiveWithoutEnclaveTalksUnsecured)
   // The talker's enclave exists, so it is secured; only the listener without
   // one runs unsecured, and so only the unsecured node hears nothing from it.
   auto plain_talker = chat_peer(unsecured, {topic_, text + "-plain"});
-  ASSERT_TRUE(plain_talker->wait_for_line("ready", 20s));
-  EXPECT_TRUE(permissive_listener->wait_for_line("heard " + text + "-plain", 20s))
+  ASSERT_TRUE(plain_talker->WaitForLineContaining("ready", 20s));
+  EXPECT_TRUE(
+    permissive_listener->WaitForLine(rclcpp_test::line_is("heard " + text + "-plain"), 20s))
     << "the permissive node without an enclave did not talk unsecured";
-  EXPECT_FALSE(permissive_listener->wait_for_line("heard " + text, 2s))
+  EXPECT_FALSE(permissive_listener->WaitForLine(rclcpp_test::line_is("heard " + text), 2s))
     << "an unsecured node heard a secured one";
 }
 
@@ -344,7 +344,7 @@ TEST_P(GovernanceProtection, DataIsEncryptedOnTheWireOnlyWhenGovernanceSaysSo)
   const std::string text = unique_text("payload");
   auto talker_process = talker(secured(keystore.path()), text);
   auto friend_process = listener(secured(keystore.path()), "/listener");
-  ASSERT_TRUE(friend_process->wait_for_line("heard " + text, 20s));
+  ASSERT_TRUE(friend_process->WaitForLine(rclcpp_test::line_is("heard " + text), 20s));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(capture.saw(text), GetParam().data_in_the_clear)
     << "governance '" << GetParam().protect << "', " << capture.size() << " bytes captured";

@@ -8,9 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "process.hpp"
+#include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "std_msgs/msg/bool.hpp"
+#include "wait_until.hpp"
 
 using namespace std::chrono_literals;
 
@@ -23,12 +24,12 @@ class SignalShutdown : public ::testing::TestWithParam<int>
 
 TEST_P(SignalShutdown, SpinningProcessExitsWithStatusZero)
 {
-  rclcpp_test::Process peer({RCLCPP_TEST_PEER, "spin"});
-  ASSERT_TRUE(peer.wait_for_line("ready", 10s));
+  test_support::ChildProcess peer(RCLCPP_TEST_PEER, {"spin"});
+  ASSERT_TRUE(peer.WaitForLineContaining("ready", 10s));
   std::this_thread::sleep_for(200ms);
   const auto start = std::chrono::steady_clock::now();
-  peer.signal(GetParam());
-  const auto status = peer.wait(3s);
+  peer.Signal(GetParam());
+  const auto status = peer.WaitExit(3s);
   const auto elapsed =
     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   ASSERT_TRUE(status.has_value()) << "still running 3 s after signal " << GetParam();

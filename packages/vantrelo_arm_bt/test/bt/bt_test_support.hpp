@@ -1,4 +1,4 @@
-// What the behaviour-tree tests share: the built plug-in and sample files, a
+// What the behaviour-tree tests share: the built plug-in and libraries, a
 // tick loop like the task center's, and builders for the messages the trees read.
 #pragma once
 
@@ -17,11 +17,6 @@ namespace bt_test
 inline const std::string kSampleNodesPath = SAMPLE_NODES_PATH;
 inline const std::string kSampleNodesDir = SAMPLE_NODES_DIR;
 inline const std::string kCommonLibraryPath = COMMON_LIBRARY_PATH;
-inline const std::string kSampleTreePath =
-  std::string(SAMPLE_SETUP_DIR) + "/behavior_trees/clean_trash.xml";
-inline const std::string kArmConfigPath = std::string(SAMPLE_SETUP_DIR) + "/config/arm_config.yaml";
-inline const std::string kParamsPath =
-  std::string(SAMPLE_SETUP_DIR) + "/params/arm_task_center.yaml";
 
 // Ticks as the task center does (10 ms apart) until the tree is no longer
 // running or `limit` has passed; then halts it and reports RUNNING.

@@ -69,21 +69,20 @@ bool Contains(const std::string & text, const std::string & part)
   return text.find(part) != std::string::npos;
 }
 
-TEST(ArmBTEngine, BuildsTheSampleTreeOnTheCallersBlackboard)
+TEST(ArmBTEngine, BuildsATreeFileAfreshOnTheCallersBlackboard)
 {
+  bt_test::TempDir trees;
+  const std::string tree_file = trees.Write("status.xml", kStatusTree);
   ArmBTEngine engine({bt_test::kSampleNodesPath});
   auto blackboard = BT::Blackboard::create();
   // The task center retries the build until it works: every build starts afresh.
   for (int build = 0; build < 2; ++build) {
-    BT::Tree tree = engine.CreateTreeFromFile(bt_test::kSampleTreePath, blackboard);
-    // A task mode the tree refuses ends it at once and leaves its code where the
-    // task center reads it.
-    blackboard->set<int32_t>("task_mode", 9);
     blackboard->set<int32_t>("status_code", 102500000);
+    BT::Tree tree = engine.CreateTreeFromFile(tree_file, blackboard);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(tree.tickOnce(), BT::NodeStatus::FAILURE);
+    EXPECT_EQ(tree.tickOnce(), BT::NodeStatus::SUCCESS);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(blackboard->get<int32_t>("status_code"), 102502005);
+    EXPECT_EQ(blackboard->get<int32_t>("status_code"), 102500200);
   }
 }
 
@@ -204,9 +203,10 @@ constexpr unsigned kBusyPort = 21654;
 
 TEST(ArmBTEngine, MonitoringOnAPortInUseIsALogicError)
 {
-  BT::Tree tree;
+  bt_test::TempDir trees;
   ArmBTEngine engine({bt_test::kSampleNodesPath});
-  tree = engine.CreateTreeFromFile(bt_test::kSampleTreePath, BT::Blackboard::create());
+  BT::Tree tree =
+    engine.CreateTreeFromFile(trees.Write("status.xml", kStatusTree), BT::Blackboard::create());
 
   ASSERT_NO_THROW(engine.AddGrootMonitoring(tree, kGrootPort));
   EXPECT_THROW(engine.AddGrootMonitoring(tree, kGrootPort), BT::LogicError);

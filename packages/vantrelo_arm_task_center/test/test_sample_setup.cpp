@@ -1,4 +1,4 @@
-// The sample set-up as the task center uses it: the tree file built once by the
+// The sample set-up the node installs, as the node uses it: the tree file built once by the
 // engine with the sample plug-in, the arm configuration's poses, goal after goal
 // on the same tree; and the parameter file's completeness.
 #include <gtest/gtest.h>
@@ -8,10 +8,11 @@
 #include <cmath>
 #include <filesystem>
 #include <regex>
+#include <std_msgs/msg/float64_multi_array.hpp>
 #include <thread>
 #include <vantrelo_arm_bt/arm_bt_engine.hpp>
 
-#include "bt_test_support.hpp"
+#include "sample_setup_support.hpp"
 
 namespace
 {
@@ -24,7 +25,7 @@ constexpr int32_t kInitialStatusCode = 102500000;
 std_msgs::msg::Float64MultiArray ConfiguredJoints(const char * key)
 {
   std_msgs::msg::Float64MultiArray joints;
-  for (const auto & value : YAML::LoadFile(bt_test::kArmConfigPath)[key]) {
+  for (const auto & value : YAML::LoadFile(sample_setup::kArmConfigPath)[key]) {
     joints.data.push_back(value.as<double>());
   }
   return joints;
@@ -52,13 +53,13 @@ protected:
     // As at the task center's start-up: the monitor's flag is there, the
     // per-run entries are not yet.
     blackboard_->set<bool>("env_detect_stop_", false);
-    tree_ = engine_.CreateTreeFromFile(bt_test::kSampleTreePath, blackboard_);
+    tree_ = engine_.CreateTreeFromFile(sample_setup::kSampleTreePath, blackboard_);
   }
 
   // Seeds the blackboard as the task center does before each run.
   void Seed(const Goal & goal)
   {
-    blackboard_->set("aim_trash_info", bt_test::Trash(goal.class_id));
+    blackboard_->set("aim_trash_info", sample_setup::Trash(goal.class_id));
     blackboard_->set<int32_t>("task_mode", goal.task_mode);
     blackboard_->set<int32_t>("clean_trash_retry_count", goal.retry_count);
     blackboard_->set<int32_t>("status_code", kInitialStatusCode);
@@ -71,7 +72,7 @@ protected:
   {
     Seed(goal);
     testing::internal::CaptureStdout();
-    const NodeStatus status = bt_test::RunToEnd(tree_);
+    const NodeStatus status = sample_setup::RunToEnd(tree_);
     std::string log = testing::internal::GetCapturedStdout();
     return {status, blackboard_->get<int32_t>("status_code"), std::move(log)};
   }
@@ -80,7 +81,7 @@ protected:
   std_msgs::msg::Float64MultiArray release_joints_ = ConfiguredJoints("release_joints");
   BT::Blackboard::Ptr blackboard_ = BT::Blackboard::create();
   BT::Tree tree_;
-  vantrelo_arm::bt::ArmBTEngine engine_{{bt_test::kSampleNodesPath}};
+  vantrelo_arm::bt::ArmBTEngine engine_{{sample_setup::kSampleNodesPath}};
 };
 
 // Positions of `steps` in `log`, which must all be there, in this order.
@@ -110,8 +111,8 @@ TEST_F(CleanTrashTree, CleansTheTrashAndLeavesTheSuccessCode)
                    "[return_to_observe_pose] reached joints [0.0000, -0.7854",
                    "[task_succeeded] status_code 102500200",
                  });
-  EXPECT_EQ(bt_test::Count(outcome.log, "[grab_trash] grabbing trash"), 1);
-  EXPECT_EQ(bt_test::Count(outcome.log, "retreat_to_observe_pose"), 0);
+  EXPECT_EQ(sample_setup::Count(outcome.log, "[grab_trash] grabbing trash"), 1);
+  EXPECT_EQ(sample_setup::Count(outcome.log, "retreat_to_observe_pose"), 0);
 }
 
 TEST_F(CleanTrashTree, ServesGoalAfterGoalWithTheFailureModelsCodes)
@@ -142,13 +143,14 @@ TEST_F(CleanTrashTree, ServesGoalAfterGoalWithTheFailureModelsCodes)
     const Outcome outcome = Run(c.goal);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.status_code, c.status_code);
-    EXPECT_EQ(bt_test::Count(outcome.log, "[grab_trash] grabbing trash"), c.grab_attempts)
+    EXPECT_EQ(sample_setup::Count(outcome.log, "[grab_trash] grabbing trash"), c.grab_attempts)
       << outcome.log;
     EXPECT_EQ(
-      bt_test::Count(outcome.log, "[retreat_to_observe_pose] reached joints"), c.retreats ? 1 : 0)
+      sample_setup::Count(outcome.log, "[retreat_to_observe_pose] reached joints"),
+      c.retreats ? 1 : 0)
       << outcome.log;
     if (c.goal.task_mode != 1) {
-      EXPECT_EQ(bt_test::Count(outcome.log, "moving to joints"), 0) << outcome.log;
+      EXPECT_EQ(sample_setup::Count(outcome.log, "moving to joints"), 0) << outcome.log;
     }
   }
 }
@@ -160,7 +162,7 @@ TEST_F(CleanTrashTree, ObservePoseTheArmCannotTakeFailsWithTheJointSetCode)
 
   EXPECT_EQ(outcome.status, NodeStatus::FAILURE);
   EXPECT_EQ(outcome.status_code, 102502003);
-  EXPECT_EQ(bt_test::Count(outcome.log, "[grab_trash] grabbing trash"), 0) << outcome.log;
+  EXPECT_EQ(sample_setup::Count(outcome.log, "[grab_trash] grabbing trash"), 0) << outcome.log;
 }
 
 TEST_F(CleanTrashTree, TaskHoldsWhileAnObjectIsTooCloseAndThenCompletes)
@@ -177,18 +179,36 @@ TEST_F(CleanTrashTree, TaskHoldsWhileAnObjectIsTooCloseAndThenCompletes)
   }
   const std::string held_log = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, NodeStatus::RUNNING);
-  EXPECT_EQ(bt_test::Count(held_log, "reached joints"), 0) << held_log;
-  EXPECT_EQ(bt_test::Count(held_log, "[move_to_observe_pose] holding still"), 1) << held_log;
+  EXPECT_EQ(sample_setup::Count(held_log, "reached joints"), 0) << held_log;
+  EXPECT_EQ(sample_setup::Count(held_log, "[move_to_observe_pose] holding still"), 1) << held_log;
 
   blackboard_->set<bool>("env_detect_stop_", false);
   testing::internal::CaptureStdout();
-  status = bt_test::RunToEnd(tree_);
+  status = sample_setup::RunToEnd(tree_);
   const std::string log = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, NodeStatus::SUCCESS);
   EXPECT_EQ(blackboard_->get<int32_t>("status_code"), 102500200);
   ExpectInOrder(
     log, {"[move_to_observe_pose] stop request cleared", "[move_to_observe_pose] reached joints",
           "[task_succeeded] status_code"});
+}
+
+TEST(SampleSetUp, TreeRefusesAnUnknownTaskModeOnEveryBuild)
+{
+  vantrelo_arm::bt::ArmBTEngine engine({sample_setup::kSampleNodesPath});
+  auto blackboard = BT::Blackboard::create();
+  // The node retries the build until it works: every build starts afresh.
+  for (int build = 0; build < 2; ++build) {
+    BT::Tree tree = engine.CreateTreeFromFile(sample_setup::kSampleTreePath, blackboard);
+    // A task mode the tree refuses ends it at once and leaves its code where the
+    // node reads it.
+    blackboard->set<int32_t>("task_mode", 9);
+    blackboard->set<int32_t>("status_code", 102500000);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tree.tickOnce(), BT::NodeStatus::FAILURE);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(blackboard->get<int32_t>("status_code"), 102502005);
+  }
 }
 
 TEST(SampleSetUp, ArmConfigurationGivesSixFiniteJointsPerPose)
@@ -205,7 +225,7 @@ TEST(SampleSetUp, ArmConfigurationGivesSixFiniteJointsPerPose)
 
 TEST(SampleSetUp, ParameterFileSuppliesEveryParameterTheTaskCenterReads)
 {
-  const YAML::Node root = YAML::LoadFile(bt_test::kParamsPath);
+  const YAML::Node root = YAML::LoadFile(sample_setup::kParamsPath);
   ASSERT_EQ(root.size(), 1U);
   const YAML::Node parameters = root.begin()->second["ros__parameters"];
   ASSERT_TRUE(parameters.IsMap());
@@ -250,7 +270,7 @@ TEST(SampleSetUp, ParameterFileSuppliesEveryParameterTheTaskCenterReads)
   EXPECT_NE(std::find(errornums.begin(), errornums.end(), 102502001), errornums.end());
   EXPECT_NE(std::find(errornums.begin(), errornums.end(), 102500000), errornums.end());
 
-  const std::string setup_dir = SAMPLE_SETUP_DIR;
+  const std::string & setup_dir = sample_setup::kSetupDir;
   EXPECT_TRUE(std::filesystem::is_regular_file(
     setup_dir + "/behavior_trees/" + parameters["arm_behavior_tree"].Scalar()));
   EXPECT_TRUE(std::filesystem::is_regular_file(
@@ -262,7 +282,7 @@ TEST(SampleSetUp, ParameterFileSuppliesEveryParameterTheTaskCenterReads)
     plugins.push_back(value.as<std::string>());
   }
   EXPECT_EQ(plugins, std::vector<std::string>{"vantrelo_arm_sample_nodes"});
-  ::setenv("LD_LIBRARY_PATH", bt_test::kSampleNodesDir.c_str(), 1);
+  ::setenv("LD_LIBRARY_PATH", sample_setup::kSampleNodesDir.c_str(), 1);
   EXPECT_NO_THROW(vantrelo_arm::bt::ArmBTEngine engine(plugins));
 }
 

@@ -1,13 +1,19 @@
 // A systemd-journald for journal tests on machines whose PID 1 is not systemd:
 // uses the daemon that is already running, or starts one and stops it again.
-#pragma once
+#ifndef PROCESS_TEST_SUPPORT__JOURNALD_SESSION_HPP_
+#define PROCESS_TEST_SUPPORT__JOURNALD_SESSION_HPP_
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "journal_json.hpp"
+#include "process_test_support/child_process.hpp"
+#include "process_test_support/journal_json.hpp"
+
+namespace test_support
+{
 
 class JournaldSession
 {
@@ -38,8 +44,12 @@ private:
   void Stop();
 
   int lock_fd_ = -1;
-  pid_t daemon_ = -1;
+  std::unique_ptr<ChildProcess> daemon_;
   std::string cursor_;
   std::string problem_;
   bool needs_root_ = false;
 };
+
+}  // namespace test_support
+
+#endif  // PROCESS_TEST_SUPPORT__JOURNALD_SESSION_HPP_

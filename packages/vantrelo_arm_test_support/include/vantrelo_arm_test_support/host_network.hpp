@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
+#include "process_test_support/child_process.hpp"
 
 namespace test_support
 {

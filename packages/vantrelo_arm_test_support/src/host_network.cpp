@@ -1,4 +1,4 @@
-#include "host_network.hpp"
+#include "vantrelo_arm_test_support/host_network.hpp"
 
 #include <fcntl.h>
 #include <sched.h>

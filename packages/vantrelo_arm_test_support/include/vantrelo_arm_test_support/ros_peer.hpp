@@ -1,7 +1,8 @@
 // The rest of the robot, as the node's tests see it: an action client, an
 // exception-handling service, detector publishers and listeners on the
 // node's outputs, all on one test node spun in the background.
-#pragma once
+#ifndef VANTRELO_ARM_TEST_SUPPORT__ROS_PEER_HPP_
+#define VANTRELO_ARM_TEST_SUPPORT__ROS_PEER_HPP_
 
 #include <atomic>
 #include <chrono>
@@ -125,3 +126,5 @@ private:
 };
 
 }  // namespace test_support
+
+#endif  // VANTRELO_ARM_TEST_SUPPORT__ROS_PEER_HPP_

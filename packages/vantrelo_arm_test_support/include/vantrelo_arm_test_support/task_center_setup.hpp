@@ -1,7 +1,8 @@
 // A throw-away installation for one test: a package prefix holding the tree
 // file and arm configuration where the node looks them up, and a parameter
 // file with every parameter the node reads (each one can be changed or left out).
-#pragma once
+#ifndef VANTRELO_ARM_TEST_SUPPORT__TASK_CENTER_SETUP_HPP_
+#define VANTRELO_ARM_TEST_SUPPORT__TASK_CENTER_SETUP_HPP_
 
 #include <map>
 #include <optional>
@@ -45,3 +46,5 @@ private:
 extern const char * const kScriptTreeXml;
 
 }  // namespace test_support
+
+#endif  // VANTRELO_ARM_TEST_SUPPORT__TASK_CENTER_SETUP_HPP_

@@ -1,6 +1,6 @@
 // Starting, probing and stopping systemd-journald, and reading entries back
 // through journalctl.
-#include "journald_fixture.hpp"
+#include "process_test_support/journald_session.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,22 +8,23 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
+namespace test_support
+{
 namespace
 {
 
 constexpr const char * kLockPath = "/tmp/vantrelo-journald-test.lock";
 constexpr const char * kDaemon = "/lib/systemd/systemd-journald";
+constexpr const char * kJournalctl = "/usr/bin/journalctl";
 constexpr const char * kJournalDir = "/run/systemd/journal";
 constexpr const char * kSocket = "/run/systemd/journal/socket";
 constexpr const char * kVarlink = "/run/systemd/journal/io.systemd.journal";
@@ -58,23 +59,35 @@ bool Exists(const char * path)
 struct CommandResult
 {
   std::string out;
+  std::string err;
   int status = -1;
 };
 
-CommandResult Run(const std::string & command)
+// Runs journalctl with `args` (no shell between: a cursor is passed as it is).
+CommandResult Journalctl(const std::vector<std::string> & args)
 {
-  CommandResult result;
-  FILE * pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    throw std::runtime_error("cannot run '" + command + "': " + std::strerror(errno));
+  ChildProcess process(kJournalctl, args);
+  const std::optional<int> status = process.WaitExit(std::chrono::seconds(30));
+  if (!status) {
+    throw std::runtime_error("journalctl did not end within 30 s");
   }
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-    result.out.append(buffer, got);
+  return CommandResult{process.StdoutText(), process.Stderr(), *status};
+}
+
+std::string Joined(const std::vector<std::string> & args)
+{
+  std::string text = "journalctl";
+  for (const std::string & arg : args) {
+    text += " " + arg;
   }
-  result.status = pclose(pipe);
-  return result;
+  return text;
+}
+
+// The daemon runs in a session of its own, away from the test's terminal and
+// process group.
+std::string NewSession()
+{
+  return setsid() < 0 ? std::string("setsid failed: ") + std::strerror(errno) : std::string();
 }
 
 }  // namespace
@@ -93,7 +106,7 @@ JournaldSession::JournaldSession()
     return;
   }
   // The cursor of the newest entry bounds the reads; an empty journal has none.
-  const CommandResult cursor = Run("journalctl -n 0 --show-cursor --no-pager 2>/dev/null");
+  const CommandResult cursor = Journalctl({"-n", "0", "--show-cursor", "--no-pager"});
   const std::string marker = "-- cursor: ";
   const std::size_t at = cursor.out.find(marker);
   if (at != std::string::npos) {
@@ -123,27 +136,16 @@ void JournaldSession::Start()
     problem_ = std::string("cannot start ") + kDaemon + ": " + std::strerror(errno);
     return;
   }
-  daemon_ = fork();
-  if (daemon_ < 0) {
-    problem_ = std::string("fork failed: ") + std::strerror(errno);
-    return;
-  }
-  if (daemon_ == 0) {
-    setsid();
-    const int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, STDIN_FILENO);
-    dup2(null_fd, STDOUT_FILENO);
-    dup2(null_fd, STDERR_FILENO);
-    execl(kDaemon, kDaemon, static_cast<char *>(nullptr));
-    _exit(127);
-  }
+  Launch launch;
+  launch.program = kDaemon;
+  launch.prepare_child = NewSession;
+  daemon_ = std::make_unique<ChildProcess>(launch);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!(Listening() && Exists(kVarlink))) {
-    int status = 0;
-    if (waitpid(daemon_, &status, WNOHANG) == daemon_) {
-      daemon_ = -1;
-      problem_ =
-        std::string(kDaemon) + " exited at start-up (status " + std::to_string(status) + ")";
+    if (const auto status = daemon_->WaitExit(std::chrono::milliseconds(0))) {
+      problem_ = std::string(kDaemon) + " exited at start-up (status " + std::to_string(*status) +
+                 "): " + daemon_->Stderr();
+      daemon_.reset();
       return;
     }
     if (std::chrono::steady_clock::now() > deadline) {
@@ -157,21 +159,12 @@ void JournaldSession::Start()
 
 void JournaldSession::Stop()
 {
-  if (daemon_ <= 0) {
+  if (!daemon_) {
     return;
   }
-  kill(daemon_, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int status = 0;
-  while (waitpid(daemon_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(daemon_, SIGKILL);
-      waitpid(daemon_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  daemon_ = -1;
+  daemon_->Signal(SIGTERM);
+  daemon_->WaitExit(std::chrono::seconds(5));
+  daemon_.reset();
   // Left in place, the socket files would make every later journal write fail
   // instead of being dropped quietly.
   for (const char * name : kSocketFiles) {
@@ -181,21 +174,22 @@ void JournaldSession::Stop()
 
 std::vector<JournalEntry> JournaldSession::EntriesOf(pid_t pid, const std::string & marker) const
 {
-  const CommandResult sync = Run("journalctl --sync 2>&1");
+  const CommandResult sync = Journalctl({"--sync"});
   if (sync.status != 0) {
     throw std::runtime_error(
-      "journalctl --sync failed (status " + std::to_string(sync.status) + "): " + sync.out);
+      "journalctl --sync failed (status " + std::to_string(sync.status) + "): " + sync.err);
   }
-  std::string command =
-    "journalctl -o json --no-pager SYSLOG_IDENTIFIER=spdlog _PID=" + std::to_string(pid);
+  std::vector<std::string> args{
+    "-o", "json", "--no-pager", "SYSLOG_IDENTIFIER=spdlog", "_PID=" + std::to_string(pid)};
   // --cursor, not --after-cursor: journalctl's after-cursor skips one entry
   // past the cursor position, which under a match is the first matching entry.
   if (!cursor_.empty()) {
-    command += " '--cursor=" + cursor_ + "'";
+    args.push_back("--cursor=" + cursor_);
   }
-  const CommandResult read = Run(command + " 2>/dev/null");
+  const CommandResult read = Journalctl(args);
   if (read.status != 0) {
-    throw std::runtime_error("'" + command + "' failed with status " + std::to_string(read.status));
+    throw std::runtime_error(
+      "'" + Joined(args) + "' failed with status " + std::to_string(read.status) + ": " + read.err);
   }
   std::vector<JournalEntry> entries;
   for (JournalEntry & entry : ParseJournalJson(read.out)) {
@@ -208,3 +202,5 @@ std::vector<JournalEntry> JournaldSession::EntriesOf(pid_t pid, const std::strin
   }
   return entries;
 }
+
+}  // namespace test_support

@@ -1,7 +1,9 @@
 // Fixture of the tests that run the arm_task_center executable against the
 // test peer: starts the node on a throw-away installation, shows its output
 // when a test fails, and stops it (expecting a clean exit) at the end.
-#pragma once
+// NODE_EXECUTABLE, defined by the test's build, is the node program to run.
+#ifndef VANTRELO_ARM_TEST_SUPPORT__NODE_PROCESS_TEST_HPP_
+#define VANTRELO_ARM_TEST_SUPPORT__NODE_PROCESS_TEST_HPP_
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "child_process.hpp"
-#include "ros_peer.hpp"
-#include "task_center_setup.hpp"
+#include "process_test_support/child_process.hpp"
+#include "vantrelo_arm_test_support/ros_peer.hpp"
+#include "vantrelo_arm_test_support/task_center_setup.hpp"
 
 namespace test_support
 {
@@ -65,3 +67,5 @@ protected:
 };
 
 }  // namespace test_support
+
+#endif  // VANTRELO_ARM_TEST_SUPPORT__NODE_PROCESS_TEST_HPP_

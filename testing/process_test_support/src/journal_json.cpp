@@ -1,11 +1,13 @@
 // A reader for exactly the JSON journalctl writes, not a general JSON parser:
 // objects of fields whose values are strings, numbers in byte arrays, null, or
 // arrays of those.
-#include "journal_json.hpp"
+#include "process_test_support/journal_json.hpp"
 
 #include <cstdint>
 #include <stdexcept>
 
+namespace test_support
+{
 namespace
 {
 
@@ -279,3 +281,5 @@ std::string OnlyValue(const JournalEntry & entry, const std::string & field)
   }
   return found->second.front();
 }
+
+}  // namespace test_support

@@ -1,55 +1,160 @@
-#include "child_process.hpp"
+#include "process_test_support/child_process.hpp"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
+extern char ** environ;
+
 namespace test_support
 {
+namespace
+{
+
+std::runtime_error SystemError(const std::string & what)
+{
+  return std::runtime_error(what + " failed: " + std::strerror(errno));
+}
+
+std::vector<std::string> Environment(const Launch & launch)
+{
+  std::map<std::string, std::string> full;
+  if (launch.inherit_environment) {
+    for (char ** entry = environ; *entry != nullptr; ++entry) {
+      const std::string text = *entry;
+      const auto equals = text.find('=');
+      if (equals != std::string::npos) {
+        full[text.substr(0, equals)] = text.substr(equals + 1);
+      }
+    }
+    for (const auto & [name, value] : launch.env) {
+      if (value.empty()) {
+        full.erase(name);
+      } else {
+        full[name] = value;
+      }
+    }
+  } else {
+    full = launch.env;
+    for (const char * inherited : {"PATH", "LD_LIBRARY_PATH"}) {
+      const char * value = std::getenv(inherited);
+      if (value != nullptr && full.count(inherited) == 0) {
+        full[inherited] = value;
+      }
+    }
+  }
+  std::vector<std::string> envp;
+  for (const auto & [name, value] : full) {
+    envp.push_back(name + "=" + value);
+  }
+  return envp;
+}
+
+std::vector<char *> Pointers(std::vector<std::string> & texts)
+{
+  std::vector<char *> pointers;
+  for (std::string & text : texts) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the child, with its standard streams in place: nothing else of the
+// parent's descriptors (DDS sockets, other children's pipes) and none of its
+// signal mask or ignored signals reaches the program.
+[[noreturn]] void ExecChild(const Launch & launch, char ** argv, char ** envp)
+{
+  close_range(3, ~0U, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD}) {
+    signal(signal_number, SIG_DFL);
+  }
+  if (launch.prepare_child != nullptr) {
+    const std::string problem = launch.prepare_child();
+    if (!problem.empty()) {
+      (void)!write(STDERR_FILENO, problem.data(), problem.size());
+      _exit(ChildProcess::kPrepareFailed);
+    }
+  }
+  execve(argv[0], argv, envp);
+  const std::string message = "exec " + launch.program + " failed: " + std::strerror(errno) + "\n";
+  (void)!write(STDERR_FILENO, message.data(), message.size());
+  _exit(ChildProcess::kExecFailed);
+}
+
+}  // namespace
 
 ChildProcess::ChildProcess(
   const std::string & program, const std::vector<std::string> & args,
   const std::map<std::string, std::string> & env)
+: ChildProcess(Launch{program, args, env})
 {
+}
+
+ChildProcess::ChildProcess(const Launch & launch)
+{
+  std::vector<std::string> argv_texts{launch.program};
+  argv_texts.insert(argv_texts.end(), launch.args.begin(), launch.args.end());
+  std::vector<std::string> envp_texts = Environment(launch);
+  std::vector<char *> argv = Pointers(argv_texts);
+  std::vector<char *> envp = Pointers(envp_texts);
+
+  if (launch.on_terminal) {
+    termios mode{};
+    cfmakeraw(&mode);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    int master = -1;
+    pid_ = forkpty(&master, nullptr, &mode, &size);
+    if (pid_ < 0) {
+      throw SystemError("forkpty");
+    }
+    if (pid_ == 0) {
+      ExecChild(launch, argv.data(), envp.data());
+    }
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    open_streams_ = 1;
+    stdout_reader_ = std::thread(&ChildProcess::ReadStream, this, master, true);
+    return;
+  }
+
   int out_pipe[2];
   int err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
-    throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+    throw SystemError("pipe");
   }
-  std::vector<std::string> argv_storage{program};
-  argv_storage.insert(argv_storage.end(), args.begin(), args.end());
-
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    throw SystemError("pipe");
+  }
+  const int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
   pid_ = fork();
   if (pid_ < 0) {
-    throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+    throw SystemError("fork");
   }
   if (pid_ == 0) {
+    dup2(null_input, STDIN_FILENO);
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
-    for (const auto & [key, value] : env) {
-      if (value.empty()) {
-        unsetenv(key.c_str());
-      } else {
-        setenv(key.c_str(), value.c_str(), 1);
-      }
-    }
-    std::vector<char *> argv;
-    for (auto & arg : argv_storage) {
-      argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    const std::string message = "exec " + program + " failed: " + std::strerror(errno) + "\n";
-    (void)!write(STDERR_FILENO, message.data(), message.size());
-    _exit(127);
+    ExecChild(launch, argv.data(), envp.data());
   }
+  close(null_input);
   close(out_pipe[1]);
   close(err_pipe[1]);
+  open_streams_ = 2;
   stdout_reader_ = std::thread(&ChildProcess::ReadStream, this, out_pipe[0], true);
   stderr_reader_ = std::thread(&ChildProcess::ReadStream, this, err_pipe[0], false);
 }
@@ -61,9 +166,13 @@ ChildProcess::~ChildProcess()
     WaitExit(std::chrono::seconds(5));
   }
   stdout_reader_.join();
-  stderr_reader_.join();
+  if (stderr_reader_.joinable()) {
+    stderr_reader_.join();
+  }
 }
 
+// Reads until end of file, or EIO, which is how a pseudo-terminal's master
+// reports that the program closed the terminal.
 void ChildProcess::ReadStream(int fd, bool is_stdout)
 {
   char buffer[4096];
@@ -80,6 +189,7 @@ void ChildProcess::ReadStream(int fd, bool is_stdout)
       stderr_text_.append(buffer, static_cast<std::size_t>(n));
       continue;
     }
+    stdout_text_.append(buffer, static_cast<std::size_t>(n));
     stdout_partial_.append(buffer, static_cast<std::size_t>(n));
     std::size_t newline;
     while ((newline = stdout_partial_.find('\n')) != std::string::npos) {
@@ -90,6 +200,10 @@ void ChildProcess::ReadStream(int fd, bool is_stdout)
   }
   close(fd);
   std::lock_guard<std::mutex> lock(mutex_);
+  if (is_stdout && !stdout_partial_.empty()) {
+    stdout_lines_.push_back(stdout_partial_);
+    stdout_partial_.clear();
+  }
   --open_streams_;
   changed_.notify_all();
 }
@@ -105,6 +219,9 @@ std::optional<std::string> ChildProcess::WaitForLine(
       if (match(stdout_lines_[checked])) {
         return stdout_lines_[checked];
       }
+    }
+    if (open_streams_ == 0) {
+      return std::nullopt;
     }
     if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
       for (; checked < stdout_lines_.size(); ++checked) {
@@ -180,6 +297,12 @@ std::vector<std::string> ChildProcess::LinesContaining(const std::string & text)
     }
   }
   return found;
+}
+
+std::string ChildProcess::StdoutText() const
+{
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stdout_text_;
 }
 
 std::string ChildProcess::Stderr() const

@@ -1,4 +1,4 @@
-#include "ros_peer.hpp"
+#include "vantrelo_arm_test_support/ros_peer.hpp"
 
 #include <future>
 

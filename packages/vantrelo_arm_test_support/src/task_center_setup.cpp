@@ -1,4 +1,4 @@
-#include "task_center_setup.hpp"
+#include "vantrelo_arm_test_support/task_center_setup.hpp"
 
 #include <unistd.h>
 
