@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "process_test_support/child_process.hpp"
-#include "support/ros_peer.hpp"
-#include "support/task_center_setup.hpp"
+#include "vantrelo_arm_test_support/ros_peer.hpp"
+#include "vantrelo_arm_test_support/task_center_setup.hpp"
 
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
