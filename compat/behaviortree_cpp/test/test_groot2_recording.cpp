@@ -172,12 +172,14 @@ TEST_F(Groot2RecordingTest, StopEndsTheRecordingAndStartForgetsWhatWasLeft)
   EXPECT_TRUE(transitions().empty()) << "nothing is recorded before a start";
 
   ASSERT_EQ(toggle("start").size(), 2u);
+  const size_t seen_before_start = seen_.size();
   (void)tree_.tickOnce();
   const auto stop = toggle("stop");
   // Stopping is acknowledged with the header alone.
   ASSERT_EQ(stop.size(), 1u);
   EXPECT_EQ(stop[0].substr(0, 6), Groot2Client::header('r'));
-  const auto recorded_until_stop = seen_;
+  const std::vector<Transition> recorded_until_stop(seen_.begin() + seen_before_start, seen_.end());
+  ASSERT_FALSE(recorded_until_stop.empty());
   tree_.haltTree();
   (void)tree_.tickOnce();
   // What was recorded before the stop is still handed over, nothing after it.
