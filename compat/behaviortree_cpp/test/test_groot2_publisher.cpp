@@ -4,64 +4,19 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
-#include <zmq.hpp>
-#include <zmq_addon.hpp>
 
 #include "behaviortree_cpp/loggers/groot2_publisher.h"
+#include "groot2_test_client.h"
 #include "test_nodes_fixture.h"
 
 namespace
 {
 
 using BT::NodeStatus;
+using bt_test::Groot2Client;
 
 constexpr unsigned kPort = 17110;       // and 17111
 constexpr unsigned kOtherPort = 17114;  // and 17115
-
-class Groot2Client
-{
-public:
-  explicit Groot2Client(unsigned port) : socket_(context_, ZMQ_REQ)
-  {
-    socket_.set(zmq::sockopt::rcvtimeo, 5000);
-    socket_.set(zmq::sockopt::linger, 0);
-    socket_.connect("tcp://127.0.0.1:" + std::to_string(port));
-  }
-
-  static std::string header(char type, uint32_t id = 0x01020304)
-  {
-    std::string out(6, '\0');
-    out[0] = 2;
-    out[1] = type;
-    std::memcpy(&out[2], &id, sizeof(id));
-    return out;
-  }
-
-  std::vector<std::string> request(const std::vector<std::string>& parts)
-  {
-    zmq::multipart_t msg;
-    for(const auto& part : parts)
-    {
-      msg.addstr(part);
-    }
-    msg.send(socket_);
-    zmq::multipart_t reply;
-    if(!reply.recv(socket_))
-    {
-      return {};
-    }
-    std::vector<std::string> out;
-    for(auto& part : reply)
-    {
-      out.push_back(part.to_string());
-    }
-    return out;
-  }
-
-private:
-  zmq::context_t context_;
-  zmq::socket_t socket_;
-};
 
 class Groot2PublisherTest : public ::testing::Test
 {
@@ -152,6 +107,22 @@ TEST_F(Groot2PublisherTest, AnswersTreeStatusAndBlackboardRequests)
   ASSERT_EQ(hook_reply.size(), 2u);
   EXPECT_EQ(hook_reply[0], "error");
   EXPECT_EQ(client.request({ Groot2Client::header('T') }).size(), 2u);
+}
+
+TEST_F(Groot2PublisherTest, BoolEntryIsSentAsTheIntegerItIsStoredAs)
+{
+  // BehaviorTree.CPP keeps a bool as int64_t and its JSON export writes the
+  // stored integer: Groot2 sees 1 and 0, not true and false.
+  bb_->set("stop_flag", true);
+  bb_->set("other_flag", false);
+  BT::Groot2Publisher publisher(tree_, kPort);
+  Groot2Client client(kPort);
+  auto reply = client.request({ Groot2Client::header('B'), "MainTree" });
+  ASSERT_EQ(reply.size(), 2u);
+  EXPECT_NE(reply[1].find(std::string("\xa9stop_flag\x01", 11)), std::string::npos);
+  EXPECT_NE(reply[1].find(std::string("\xaaother_flag\x00", 12)), std::string::npos);
+  EXPECT_EQ(reply[1].find('\xc3'), std::string::npos) << "no MessagePack true";
+  EXPECT_EQ(reply[1].find('\xc2'), std::string::npos) << "no MessagePack false";
 }
 
 TEST_F(Groot2PublisherTest, ServesRequestsWhileTheTreeTicksAndOthersWrite)

@@ -32,8 +32,8 @@ namespace
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Statuses are sampled this often: a node that starts and ends between two
-// samples shows only how it ended.
+// The server's recorded changes are fetched this often (where it does not
+// record, statuses are sampled this often).
 constexpr milliseconds kStatusPeriod{20};
 constexpr milliseconds kBlackboardPeriod{100};
 constexpr milliseconds kRedrawPeriod{100};
@@ -212,12 +212,25 @@ int TreeCommand::watch()
   tree::GrootClient client(host_, port_, timeout);
   tree::TreeMonitor monitor(client, kLiveRuns);
   std::unique_ptr<tree::RecordWriter> recorder;
+  // Whichever way this returns, the server does not go on recording for us.
+  struct RecordingStop
+  {
+    tree::TreeMonitor & monitor;
+    ~RecordingStop()
+    {
+      try {
+        monitor.finish();
+      } catch (const std::exception &) {
+      }
+    }
+  } recording_stop{monitor};
   try {
     if (!record_path_.empty()) {
       recorder = std::make_unique<tree::RecordWriter>(record_path_, client.address());
       monitor.add_listener(recorder.get());
     }
-    monitor.connect();
+    // One snapshot needs no recording.
+    monitor.connect(!once_);
   } catch (const tree::MonitorNoAnswer & error) {
     print_diagnostic(
       std::string(error.what()) + " (is the arm task center running, with monitoring on port " +
@@ -234,6 +247,13 @@ int TreeCommand::watch()
       print_line(line);
     }
     return kExitOk;
+  }
+
+  if (!monitor.recording()) {
+    print_diagnostic(
+      "the tree monitoring port at " + client.address() +
+      " does not record status changes: sampling statuses every " +
+      std::to_string(kStatusPeriod.count()) + " ms (a change shorter than that may not show)");
   }
 
   std::mutex problem_mutex;
@@ -262,6 +282,7 @@ int TreeCommand::watch()
     printer = std::make_unique<TerminalPrinter>(client.address());
   }
 
+  bool recording = monitor.recording();
   const auto start = Clock::now();
   auto next_status = start;
   auto next_blackboard = start;
@@ -275,6 +296,12 @@ int TreeCommand::watch()
       if (now >= next_status) {
         monitor.poll_statuses();
         next_status = now + kStatusPeriod;
+        if (recording && !monitor.recording()) {
+          print_diagnostic(
+            "another client restarted the recording of " + client.address() +
+            ": sampling statuses from now on");
+        }
+        recording = monitor.recording();
       }
       if (now >= next_blackboard) {
         monitor.poll_blackboard();
@@ -299,10 +326,19 @@ int TreeCommand::watch()
     }
     sleep_until_or_shutdown(std::min(next_status, next_blackboard));
   }
+  int outcome = kExitOk;
+  try {
+    monitor.finish();
+  } catch (const tree::MonitorError & error) {
+    print_diagnostic(std::string(error.what()) + " (the last status changes are not shown)");
+  } catch (const std::exception & error) {
+    print_diagnostic(error.what());
+    outcome = kExitFailed;
+  }
   if (web) {
     web->stop();
   }
-  return kExitOk;
+  return outcome;
 }
 
 }  // namespace vantrelo_arm_tools

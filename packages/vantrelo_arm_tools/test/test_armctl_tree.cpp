@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <zmq.hpp>
+#include <zmq_addon.hpp>
 
 #include "armctl_run.hpp"
 #include "nlohmann/json.hpp"
@@ -138,6 +141,132 @@ TEST(ArmctlTreeWithoutNode, RefusesBadOptionsAndRecordFiles)
   }
 }
 
+// Every status a node took in one run, in order, repeats and the reset flag dropped.
+using RunStatuses = std::map<std::string, std::vector<std::string>>;
+
+struct RecordedRun
+{
+  RunStatuses statuses;
+  // When each of those statuses began.
+  std::map<std::string, std::vector<double>> times;
+  // Changes of "status_code" from the run's start to the next run's.
+  std::vector<nlohmann::json> status_codes;
+};
+
+std::vector<RecordedRun> read_runs_of(const std::string & path, const std::string & root)
+{
+  std::vector<RecordedRun> runs;
+  bool open = false;
+  double last_time = 0;
+  std::ifstream in(path);
+  std::string text;
+  while (std::getline(in, text)) {
+    const auto line = nlohmann::json::parse(text);
+    const double time = line.at("t").get<double>();
+    EXPECT_GE(time, last_time) << text;
+    last_time = time;
+    if (line["event"] == "status") {
+      const std::string name = line["name"];
+      const std::string status = line["status"];
+      if (name == root && status == "RUNNING" && !line["reset"].get<bool>()) {
+        runs.emplace_back();
+        open = true;
+      }
+      if (!open) {
+        continue;
+      }
+      auto & list = runs.back().statuses[name];
+      if (list.empty() || list.back() != status) {
+        list.push_back(status);
+        runs.back().times[name].push_back(time);
+      }
+      if (name == root && status != "RUNNING") {
+        open = false;
+      }
+    } else if (line["event"] == "entry" && line["key"] == "status_code" && !runs.empty()) {
+      // The blackboard is read less often than the statuses: the code a run
+      // leaves may show up just after its end.
+      runs.back().status_codes.push_back(line["value"]);
+    }
+  }
+  return runs;
+}
+
+std::vector<RecordedRun> read_runs(const std::string & path)
+{
+  return read_runs_of(path, "clean_trash");
+}
+
+// A monitoring port as publishers without recording serve it: tree, statuses
+// and blackboard, and "not_supported" for the recording requests. The root
+// runs for the first half second, then succeeds.
+class PortWithoutRecording
+{
+public:
+  explicit PortWithoutRecording(int port) : socket_(context_, zmq::socket_type::rep)
+  {
+    socket_.set(zmq::sockopt::linger, 0);
+    socket_.set(zmq::sockopt::rcvtimeo, 50);
+    socket_.bind("tcp://127.0.0.1:" + std::to_string(port));
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~PortWithoutRecording()
+  {
+    stop_ = true;
+    thread_.join();
+  }
+
+private:
+  void serve()
+  {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string tree =
+      R"(<root BTCPP_format="4"><BehaviorTree ID="Main" _fullpath="">)"
+      R"(<Sequence name="root" _uid="1"><AlwaysSuccess name="leaf" _uid="2"/></Sequence>)"
+      R"(</BehaviorTree></root>)";
+    while (!stop_) {
+      zmq::multipart_t request;
+      if (!request.recv(socket_)) {
+        continue;
+      }
+      const std::string header = request[0].to_string();
+      zmq::multipart_t reply;
+      const char type = header.size() == 6 ? header[1] : '?';
+      if (type == 'T' || type == 'S' || type == 'B') {
+        reply.addstr(header + std::string(16, 'x'));
+        const bool running = std::chrono::steady_clock::now() - start < 500ms;
+        // uid 1 running or success, uid 2 idle or reset from success.
+        const std::string statuses{1, 0, static_cast<char>(running ? 1 : 2),
+                                   2, 0, static_cast<char>(running ? 0 : 12)};
+        reply.addstr(type == 'T' ? tree : type == 'S' ? statuses : std::string("\x80"));
+      } else {
+        reply.addstr("error");
+        reply.addstr("not_supported");
+      }
+      reply.send(socket_);
+    }
+  }
+
+  zmq::context_t context_;
+  zmq::socket_t socket_;
+  std::atomic_bool stop_{false};
+  std::thread thread_;
+};
+
+TEST(ArmctlTreeWithoutNode, SamplesStatusesFromAPortWithoutRecording)
+{
+  const std::string record = ::testing::TempDir() + "/armctl_tree_sampled.jsonl";
+  PortWithoutRecording port(19671);
+  const auto outcome =
+    run_armctl({"tree", "--port", "19671", "--record", record, "--duration", "1.5"}, 20s);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.error_text;
+  EXPECT_NE(outcome.error_text.find("does not record status changes"), std::string::npos)
+    << outcome.error_text;
+  const auto runs = read_runs_of(record, "root");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].statuses.at("root"), (std::vector<std::string>{"RUNNING", "SUCCESS"}));
+}
+
 TEST_F(SampleTaskCenter, OnceShowsTheRunningPathDuringAHold)
 {
   test_support::ChildProcess goal(ARMCTL_PATH, goal_arguments(3));
@@ -181,54 +310,6 @@ TEST_F(SampleTaskCenter, OnceShowsTheRunningPathDuringAHold)
   EXPECT_EQ(goal.WaitExit(60s), 0) << goal.Stderr();
 }
 
-// Every status a node took in one run, in order, repeats and the reset flag dropped.
-using RunStatuses = std::map<std::string, std::vector<std::string>>;
-
-struct RecordedRun
-{
-  RunStatuses statuses;
-  // Changes of "status_code" from the run's start to the next run's.
-  std::vector<nlohmann::json> status_codes;
-};
-
-std::vector<RecordedRun> read_runs(const std::string & path)
-{
-  std::vector<RecordedRun> runs;
-  bool open = false;
-  double last_time = 0;
-  std::ifstream in(path);
-  std::string text;
-  while (std::getline(in, text)) {
-    const auto line = nlohmann::json::parse(text);
-    const double time = line.at("t").get<double>();
-    EXPECT_GE(time, last_time) << text;
-    last_time = time;
-    if (line["event"] == "status") {
-      const std::string name = line["name"];
-      const std::string status = line["status"];
-      if (name == "clean_trash" && status == "RUNNING" && !line["reset"].get<bool>()) {
-        runs.emplace_back();
-        open = true;
-      }
-      if (!open) {
-        continue;
-      }
-      auto & list = runs.back().statuses[name];
-      if (list.empty() || list.back() != status) {
-        list.push_back(status);
-      }
-      if (name == "clean_trash" && status != "RUNNING") {
-        open = false;
-      }
-    } else if (line["event"] == "entry" && line["key"] == "status_code" && !runs.empty()) {
-      // The blackboard is read less often than the statuses: the code a run
-      // leaves may show up just after its end.
-      runs.back().status_codes.push_back(line["value"]);
-    }
-  }
-  return runs;
-}
-
 TEST_F(SampleTaskCenter, RecordHoldsTheTransitionsOfASuccessAndAFailingGrab)
 {
   const std::string record = ::testing::TempDir() + "/armctl_tree_record.jsonl";
@@ -243,6 +324,8 @@ TEST_F(SampleTaskCenter, RecordHoldsTheTransitionsOfASuccessAndAFailingGrab)
   std::this_thread::sleep_for(300ms);
   recorder.Signal(SIGINT);
   ASSERT_EQ(recorder.WaitExit(10s), 0) << recorder.Stderr();
+  EXPECT_EQ(recorder.Stderr().find("does not record"), std::string::npos)
+    << "the node's port records status changes: " << recorder.Stderr();
 
   const auto runs = read_runs(record);
   ASSERT_EQ(runs.size(), 2u);
@@ -252,13 +335,15 @@ TEST_F(SampleTaskCenter, RecordHoldsTheTransitionsOfASuccessAndAFailingGrab)
     {"grab_trash", {"RUNNING", "SUCCESS"}},  {"move_to_release_pose", {"RUNNING", "SUCCESS"}},
     {"place_trash", {"RUNNING", "SUCCESS"}}, {"return_to_observe_pose", {"RUNNING", "SUCCESS"}},
     {"task_succeeded", {"SUCCESS"}}};
-  const RunStatuses failing_grab{{"clean_trash", {"RUNNING", "FAILURE"}},
-                                 {"move_to_observe_pose", {"RUNNING", "SUCCESS"}},
-                                 {"grab_trash", {"RUNNING", "FAILURE"}},
-                                 {"retry_grab", {"RUNNING", "FAILURE"}},
-                                 {"grab_and_release", {"RUNNING", "FAILURE"}},
-                                 {"retreat_to_observe_pose", {"RUNNING", "SUCCESS"}},
-                                 {"fail_after_retreat", {"RUNNING", "FAILURE"}}};
+  // The task center's three attempts, each one running and failing.
+  const RunStatuses failing_grab{
+    {"clean_trash", {"RUNNING", "FAILURE"}},
+    {"move_to_observe_pose", {"RUNNING", "SUCCESS"}},
+    {"grab_trash", {"RUNNING", "FAILURE", "RUNNING", "FAILURE", "RUNNING", "FAILURE"}},
+    {"retry_grab", {"RUNNING", "FAILURE"}},
+    {"grab_and_release", {"RUNNING", "FAILURE"}},
+    {"retreat_to_observe_pose", {"RUNNING", "SUCCESS"}},
+    {"fail_after_retreat", {"RUNNING", "FAILURE"}}};
   for (const auto & [name, want] : success) {
     EXPECT_EQ(runs[0].statuses.count(name) ? runs[0].statuses.at(name) : List{}, want) << name;
   }
@@ -268,6 +353,12 @@ TEST_F(SampleTaskCenter, RecordHoldsTheTransitionsOfASuccessAndAFailingGrab)
     EXPECT_EQ(runs[1].statuses.count(name) ? runs[1].statuses.at(name) : List{}, want) << name;
   }
   EXPECT_EQ(runs[1].statuses.count("move_to_release_pose"), 0u);
+  // Each attempt closes on nothing after its 400 ms.
+  const auto grab_times =
+    runs[1].times.count("grab_trash") ? runs[1].times.at("grab_trash") : std::vector<double>{};
+  for (size_t attempt = 0; attempt + 1 < grab_times.size(); attempt += 2) {
+    EXPECT_GE(grab_times[attempt + 1] - grab_times[attempt], 0.39) << "attempt " << attempt / 2;
+  }
   EXPECT_EQ(runs[1].status_codes.back(), 102502001);
 
   const auto render = run_armctl({"tree", "--render", record, "--svg", picture}, 20s);

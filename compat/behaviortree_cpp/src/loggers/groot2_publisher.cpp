@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <random>
 #include <thread>
@@ -26,6 +28,12 @@ constexpr uint8_t kProtocolID = 2;
 constexpr size_t kRequestHeaderSize = 6;
 constexpr int kReceiveTimeoutMs = 100;
 constexpr int kSendTimeoutMs = 1000;
+// Groot2 fetches the recorded transitions now and then; between two fetches
+// only the newest ones are kept.
+constexpr size_t kMaxTransitions = 1000;
+// timestamp (6 bytes), node UID (2 bytes), status (1 byte)
+constexpr size_t kTransitionSize = 9;
+constexpr size_t kTransitionTimestampBytes = 6;
 // Groot2's requests are a few bytes: a peer that announces a larger frame is
 // disconnected before the frame is read into memory.
 constexpr int64_t kMaxMessageSize = 64 * 1024;
@@ -105,6 +113,32 @@ void writeBlackboard(MsgpackWriter& writer, Blackboard& blackboard)
   }
 }
 
+struct Transition
+{
+  // Since the recording started.
+  uint64_t timestamp_usec;
+  uint16_t node_uid;
+  uint8_t status;
+};
+
+// Each transition as its bytes lie in memory on this host: the low 6 bytes of
+// the timestamp, the UID, the status.
+std::string serializeTransitions(const std::deque<Transition>& transitions)
+{
+  std::string out(kTransitionSize * transitions.size(), '\0');
+  char* cursor = out.data();
+  for(const auto& transition : transitions)
+  {
+    std::memcpy(cursor, &transition.timestamp_usec, kTransitionTimestampBytes);
+    std::memcpy(cursor + kTransitionTimestampBytes, &transition.node_uid,
+                sizeof(transition.node_uid));
+    cursor[kTransitionTimestampBytes + sizeof(transition.node_uid)] =
+        static_cast<char>(transition.status);
+    cursor += kTransitionSize;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::mutex Groot2Publisher::used_ports_mutex;
@@ -123,6 +157,12 @@ struct Groot2Publisher::PImpl
   // 3 bytes per node, in tree order: uint16 UID (host order), uint8 status.
   std::string status_buffer;
   std::unordered_map<uint16_t, size_t> status_offset;
+
+  // Guarded by status_mutex as well.
+  bool recording = false;
+  // On the clock of the status-change timestamps.
+  std::chrono::microseconds recording_start{ 0 };
+  std::deque<Transition> transitions;
 
   std::map<std::string, std::weak_ptr<Tree::Subtree>> subtrees;
 
@@ -230,7 +270,7 @@ Groot2Publisher::~Groot2Publisher()
   used_ports.erase(_p->server_port + 1);
 }
 
-void Groot2Publisher::callback(Duration, const TreeNode& node, NodeStatus prev_status,
+void Groot2Publisher::callback(Duration timestamp, const TreeNode& node, NodeStatus prev_status,
                                NodeStatus status)
 {
   std::scoped_lock lk(_p->status_mutex);
@@ -243,6 +283,20 @@ void Groot2Publisher::callback(Duration, const TreeNode& node, NodeStatus prev_s
   const int value =
       (status == NodeStatus::IDLE) ? 10 + static_cast<int>(prev_status) : static_cast<int>(status);
   _p->status_buffer[it->second + 2] = static_cast<char>(value);
+
+  if(_p->recording)
+  {
+    // A change stamped just before the recording started counts as its start.
+    const auto since_start = std::max(
+        std::chrono::duration_cast<std::chrono::microseconds>(timestamp) - _p->recording_start,
+        std::chrono::microseconds(0));
+    _p->transitions.push_back(
+        { static_cast<uint64_t>(since_start.count()), node.UID(), static_cast<uint8_t>(status) });
+    if(_p->transitions.size() > kMaxTransitions)
+    {
+      _p->transitions.pop_front();
+    }
+  }
 }
 
 void Groot2Publisher::flush()
@@ -341,11 +395,46 @@ void Groot2Publisher::serverLoop()
         case REMOVE_ALL_HOOKS:
         case DISABLE_ALL_HOOKS:
           break;
+        case TOGGLE_RECORDING:
+        {
+          if(request.size() != 2)
+          {
+            send_error_reply("must be 2 parts message");
+            continue;
+          }
+          const std::string command = request[1].to_string();
+          if(command == "start")
+          {
+            {
+              std::scoped_lock lk(_p->status_mutex);
+              _p->recording_start = std::chrono::duration_cast<std::chrono::microseconds>(
+                  std::chrono::high_resolution_clock::now().time_since_epoch());
+              _p->transitions.clear();
+              _p->recording = true;
+            }
+            // The wall-clock time of the start, the client's reference for the
+            // recorded timestamps.
+            const auto wall_clock = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            reply.addstr(std::to_string(wall_clock.count()));
+          }
+          else if(command == "stop")
+          {
+            std::scoped_lock lk(_p->status_mutex);
+            _p->recording = false;
+          }
+        }
+        break;
+        case GET_TRANSITIONS:
+        {
+          std::scoped_lock lk(_p->status_mutex);
+          reply.addstr(serializeTransitions(_p->transitions));
+          _p->transitions.clear();
+        }
+        break;
         case HOOK_INSERT:
         case HOOK_REMOVE:
         case BREAKPOINT_UNLOCK:
-        case TOGGLE_RECORDING:
-        case GET_TRANSITIONS:
           send_error_reply("not_supported");
           continue;
         default:

@@ -20,6 +20,10 @@ constexpr size_t kReplyHeaderSize = kRequestHeaderSize + 16;
 // A tree or blackboard bigger than this is not something to draw on a terminal;
 // refusing it keeps a confused peer from filling the memory.
 constexpr int64_t kMaxReplyBytes = 64 * 1024 * 1024;
+// A recorded transition: microseconds since the start (6 bytes), UID, status.
+constexpr size_t kTransitionTimeBytes = 6;
+constexpr size_t kTransitionBytes = kTransitionTimeBytes + 2 + 1;
+constexpr uint8_t kHighestStatus = 4;
 
 std::string request_header(char type, uint32_t id)
 {
@@ -65,7 +69,8 @@ void GrootClient::open_socket()
   zmq_->socket.connect("tcp://" + host + ":" + std::to_string(port_));
 }
 
-std::vector<std::string> GrootClient::request(char type, const std::string * body)
+std::vector<std::string> GrootClient::request(
+  char type, const std::string * body, size_t expected_parts)
 {
   const uint32_t id = std::uniform_int_distribution<uint32_t>()(zmq_->random);
   const std::string header = request_header(type, id);
@@ -94,17 +99,18 @@ std::vector<std::string> GrootClient::request(char type, const std::string * bod
       parts.push_back(reply.popstr());
     }
     if (!parts.empty() && parts[0] == "error") {
-      throw MonitorError(
+      throw MonitorRefused(
         "the tree monitoring port at " + address() + " refused the request: " +
         (parts.size() > 1 ? parts[1] : std::string("(no reason given)")));
     }
-    if (parts.size() != 2 || parts[0].size() != kReplyHeaderSize) {
+    if (parts.size() != expected_parts || parts[0].size() != kReplyHeaderSize) {
       throw MonitorError(
         "the tree monitoring port at " + address() + " sent an answer of " +
         std::to_string(parts.size()) + " parts" +
         (parts.empty() ? std::string()
                        : ", header of " + std::to_string(parts[0].size()) + " bytes") +
-        ": not the Groot2 protocol (expected 2 parts, a 22-byte header)");
+        ": not the Groot2 protocol (expected " + std::to_string(expected_parts) +
+        " parts, a 22-byte header)");
     }
     if (parts[0].compare(1, kRequestHeaderSize - 1, header, 1, kRequestHeaderSize - 1) != 0) {
       throw MonitorError(
@@ -168,6 +174,54 @@ nlohmann::json GrootClient::blackboards(const std::vector<std::string> & names)
       decoded.type_name() + ", expected an object");
   }
   return decoded;
+}
+
+int64_t GrootClient::start_recording()
+{
+  const std::string command = "start";
+  const std::string time = request('r', &command)[1];
+  if (
+    time.empty() || time.size() > 19 || time.find_first_not_of("0123456789") != std::string::npos) {
+    throw MonitorError(
+      "the tree monitoring port at " + address() + " started recording at '" + time.substr(0, 40) +
+      "', not a time in microseconds");
+  }
+  return std::stoll(time);
+}
+
+void GrootClient::stop_recording()
+{
+  const std::string command = "stop";
+  request('r', &command, 1);
+}
+
+std::vector<TransitionEntry> GrootClient::transitions()
+{
+  const std::string buffer = request('t', nullptr)[1];
+  if (buffer.size() % kTransitionBytes != 0) {
+    throw MonitorError(
+      "the tree monitoring port at " + address() + " sent transitions of " +
+      std::to_string(buffer.size()) + " bytes, not a multiple of " +
+      std::to_string(kTransitionBytes) + " (time, UID, status per change)");
+  }
+  std::vector<TransitionEntry> entries;
+  entries.reserve(buffer.size() / kTransitionBytes);
+  for (size_t offset = 0; offset < buffer.size(); offset += kTransitionBytes) {
+    TransitionEntry entry{};
+    // The server copies the low six bytes of its 64-bit count as they lie in
+    // its memory, as it does the UID: little-endian on the robots.
+    std::memcpy(&entry.usec, buffer.data() + offset, kTransitionTimeBytes);
+    std::memcpy(&entry.uid, buffer.data() + offset + kTransitionTimeBytes, sizeof(entry.uid));
+    entry.status = static_cast<uint8_t>(buffer[offset + kTransitionBytes - 1]);
+    if (entry.status > kHighestStatus) {
+      throw MonitorError(
+        "the tree monitoring port at " + address() + " sent a transition of node " +
+        std::to_string(entry.uid) + " to status " + std::to_string(entry.status) +
+        ", not a node status (0..4)");
+    }
+    entries.push_back(entry);
+  }
+  return entries;
 }
 
 }  // namespace tree

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace vantrelo_arm_tools
@@ -10,6 +11,9 @@ namespace tree
 {
 namespace
 {
+
+// The real publisher keeps its newest 1000 recorded changes, ours as well.
+constexpr size_t kServerTransitionCap = 1000;
 
 std::string hex(const std::string & bytes)
 {
@@ -34,17 +38,37 @@ double TreeMonitor::seconds_since_start() const
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void TreeMonitor::connect()
+void TreeMonitor::connect(bool record)
 {
+  // Recording first: a change after the statuses were read is then recorded.
+  if (record) {
+    start_recording();
+  }
   load_tree();
   poll_statuses();
   poll_blackboard();
 }
 
+void TreeMonitor::start_recording()
+{
+  const double asked = seconds_since_start();
+  try {
+    client_.start_recording();
+  } catch (const MonitorRefused &) {
+    // An older publisher, or one without recording: statuses are sampled.
+    recording_ = false;
+    return;
+  }
+  // The server took its start time between question and answer.
+  recording_start_ = (asked + seconds_since_start()) / 2;
+  last_transition_usec_ = 0;
+  recording_ = true;
+}
+
 void TreeMonitor::load_tree()
 {
   auto model = std::make_shared<const TreeModel>(parse_tree_xml(client_.full_tree_xml()));
-  const double now = seconds_since_start();
+  const double now = std::max(seconds_since_start(), last_event_time_);
   {
     std::scoped_lock lock(mutex_);
     model_ = model;
@@ -52,11 +76,13 @@ void TreeMonitor::load_tree()
     history_ = std::make_unique<RunHistory>(model->nodes.size(), max_runs_);
     ++version_;
   }
+  last_event_time_ = now;
   for (auto * listener : listeners_) {
     listener->on_tree(now, *model, tree_id_hex_);
   }
   // Every node's first status is an event, so that a replay starts from the
   // same picture.
+  loaded_at_ = seconds_since_start();
   const std::vector<StatusEntry> entries = client_.statuses();
   std::vector<NodeStatus> first(model->nodes.size());
   for (const auto & entry : entries) {
@@ -78,12 +104,61 @@ void TreeMonitor::load_tree()
 
 void TreeMonitor::poll_statuses()
 {
+  if (recording_) {
+    poll_transitions();
+  } else {
+    sample_statuses();
+  }
+}
+
+void TreeMonitor::poll_transitions()
+{
+  const std::vector<TransitionEntry> entries = client_.transitions();
+  if (!model_ || hex(client_.tree_id()) != tree_id_hex_) {
+    // A rebuilt tree has a new server, which records only when asked.
+    start_recording();
+    load_tree();
+    return;
+  }
+  const double now = seconds_since_start();
+  for (const auto & entry : entries) {
+    if (entry.usec < last_transition_usec_) {
+      // Another client (armctl, Groot2) started the recording anew: its times
+      // no longer relate to ours, and it takes changes away from us.
+      recording_ = false;
+      sample_statuses();
+      return;
+    }
+    last_transition_usec_ = entry.usec;
+    const double when = recording_start_ + static_cast<double>(entry.usec) / 1e6;
+    const int node = model_->index_of(entry.uid);
+    if (when < loaded_at_ || node < 0) {
+      continue;
+    }
+    NodeStatus to{static_cast<Status>(entry.status), false};
+    if (to.status == Status::kIdle) {
+      // Shown as the sampled statuses show it: what the node ended with, reset.
+      std::scoped_lock lock(mutex_);
+      to = history_->current()[static_cast<size_t>(node)];
+      to.reset = to.status != Status::kIdle;
+    }
+    // The clock estimate may be off by the start's round trip; keep the order.
+    apply_status(std::clamp(when, last_event_time_, std::max(now, last_event_time_)), node, to);
+  }
+  if (entries.size() >= kServerTransitionCap) {
+    // The server keeps only its newest changes: older ones may be gone.
+    sample_statuses();
+  }
+}
+
+void TreeMonitor::sample_statuses()
+{
   const std::vector<StatusEntry> entries = client_.statuses();
   if (!model_ || hex(client_.tree_id()) != tree_id_hex_) {
     load_tree();
     return;
   }
-  const double now = seconds_since_start();
+  const double now = std::max(seconds_since_start(), last_event_time_);
   std::vector<std::pair<int, NodeStatus>> changed;
   {
     std::scoped_lock lock(mutex_);
@@ -101,16 +176,48 @@ void TreeMonitor::poll_statuses()
     return change.first != 0 || change.second.status == Status::kRunning;
   });
   for (const auto & [node, status] : changed) {
-    NodeStatus from;
-    {
-      std::scoped_lock lock(mutex_);
-      from = history_->current()[static_cast<size_t>(node)];
-      history_->on_status(now, node, status);
-      ++version_;
+    apply_status(now, node, status);
+  }
+}
+
+bool TreeMonitor::apply_status(double time, int node, const NodeStatus & status)
+{
+  NodeStatus from;
+  {
+    std::scoped_lock lock(mutex_);
+    from = history_->current()[static_cast<size_t>(node)];
+    if (from == status) {
+      return false;
     }
-    for (auto * listener : listeners_) {
-      listener->on_status(now, *model_, node, from, status);
-    }
+    history_->on_status(time, node, status);
+    ++version_;
+  }
+  last_event_time_ = time;
+  for (auto * listener : listeners_) {
+    listener->on_status(time, *model_, node, from, status);
+  }
+  return true;
+}
+
+void TreeMonitor::finish()
+{
+  if (!recording_) {
+    return;
+  }
+  std::optional<MonitorError> lost;
+  try {
+    poll_transitions();
+  } catch (const MonitorError & error) {
+    lost = error;
+  }
+  // Leave the server as it was found, even when the last changes are lost.
+  recording_ = false;
+  try {
+    client_.stop_recording();
+  } catch (const MonitorError &) {
+  }
+  if (lost) {
+    throw *lost;
   }
 }
 
@@ -131,7 +238,8 @@ void TreeMonitor::poll_blackboard()
       merged.emplace(key, value);
     }
   }
-  const double now = seconds_since_start();
+  const double now = std::max(seconds_since_start(), last_event_time_);
+  last_event_time_ = now;
   for (const auto & [key, value] : merged) {
     {
       std::scoped_lock lock(mutex_);

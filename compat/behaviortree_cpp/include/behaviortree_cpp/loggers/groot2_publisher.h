@@ -1,5 +1,6 @@
 // Live monitoring of a tree by Groot2: a ZeroMQ server that answers Groot2's
-// requests (the tree, the node statuses, the blackboards) while the tree runs.
+// requests (the tree, the node statuses, the blackboards, the recorded status
+// changes) while the tree runs.
 #pragma once
 
 #include <memory>

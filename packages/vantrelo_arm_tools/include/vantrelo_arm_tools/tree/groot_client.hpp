@@ -1,6 +1,7 @@
 // A client of the tree monitoring port (the Groot2 protocol, version 2, on a
-// ZeroMQ REQ socket): asks for the tree's XML, the node statuses and the
-// blackboards. Every request waits a bounded time for its answer.
+// ZeroMQ REQ socket): asks for the tree's XML, the node statuses, the
+// blackboards and the server's recording of status changes. Every request
+// waits a bounded time for its answer.
 #ifndef VANTRELO_ARM_TOOLS__TREE__GROOT_CLIENT_HPP_
 #define VANTRELO_ARM_TOOLS__TREE__GROOT_CLIENT_HPP_
 
@@ -32,10 +33,27 @@ public:
   using MonitorError::MonitorError;
 };
 
+// The server answered with an error (for instance "not_supported").
+class MonitorRefused : public MonitorError
+{
+public:
+  using MonitorError::MonitorError;
+};
+
 struct StatusEntry
 {
   uint16_t uid;
   uint8_t value;
+};
+
+// One status change the server recorded: the node's new status (0..4, IDLE
+// included, never 10 + previous) and when, in microseconds since the start of
+// the recording.
+struct TransitionEntry
+{
+  uint64_t usec;
+  uint16_t uid;
+  uint8_t status;
 };
 
 class GrootClient
@@ -55,12 +73,21 @@ public:
   // the server cannot export). Names the server does not know are left out.
   nlohmann::json blackboards(const std::vector<std::string> & names);
 
+  // The server records every status change from now on (and forgets what it
+  // had). Returns the server's wall-clock time of the start in microseconds.
+  // MonitorRefused from a server without recording.
+  int64_t start_recording();
+  void stop_recording();
+  // What was recorded since the last call, oldest first; the server forgets it.
+  std::vector<TransitionEntry> transitions();
+
   // The 16 bytes the server sends with every answer; a new value means the
   // tree was rebuilt (a restarted node).
   const std::string & tree_id() const { return tree_id_; }
 
 private:
-  std::vector<std::string> request(char type, const std::string * body);
+  // The answer's parts: the header, then `parts - 1` more.
+  std::vector<std::string> request(char type, const std::string * body, size_t parts = 2);
   void open_socket();
 
   struct Zmq;

@@ -1,7 +1,10 @@
 // Watches a tree through the monitoring port: fetches its shape once (again
-// when the node rebuilds it), then polls statuses and blackboard, turns what
-// changed into events for the listeners and keeps the run history. The polls
-// run on the caller's thread; snapshot() may be called from any thread.
+// when the node rebuilds it), then follows its statuses and blackboard, turns
+// what changed into events for the listeners and keeps the run history.
+// Statuses come from the server's recording of every change, with its time,
+// where the server records; else they are sampled, and a node that changes
+// twice between two samples shows only the second change. The polls run on
+// the caller's thread; snapshot() may be called from any thread.
 #ifndef VANTRELO_ARM_TOOLS__TREE__TREE_MONITOR_HPP_
 #define VANTRELO_ARM_TOOLS__TREE__TREE_MONITOR_HPP_
 
@@ -57,11 +60,19 @@ public:
 
   void add_listener(MonitorListener * listener) { listeners_.push_back(listener); }
 
-  // Fetches the tree, the statuses and the blackboard once. Throws
+  // Fetches the tree, the statuses and the blackboard once; with `record`,
+  // asks the server to record every status change from then on. Throws
   // MonitorError (MonitorNoAnswer when nothing answers).
-  void connect();
+  void connect(bool record);
+  // The status changes since the last poll: recorded ones, or a sample.
   void poll_statuses();
   void poll_blackboard();
+  // Takes the last recorded changes and ends the server's recording (as far
+  // as the server answers).
+  void finish();
+
+  // Statuses come from the server's recording (else: sampled).
+  bool recording() const { return recording_; }
 
   MonitorSnapshot snapshot() const;
   double seconds_since_start() const;
@@ -69,6 +80,12 @@ public:
 
 private:
   void load_tree();
+  void sample_statuses();
+  void poll_transitions();
+  void start_recording();
+  // Feeds one change to the history and the listeners; false when it is no
+  // change from the node's current status.
+  bool apply_status(double time, int node, const NodeStatus & status);
 
   GrootClient & client_;
   size_t max_runs_;
@@ -81,6 +98,15 @@ private:
   std::string tree_id_hex_;
   std::unique_ptr<RunHistory> history_;
   uint64_t version_{0};
+
+  bool recording_{false};
+  // This monitor's time of the server's recording start.
+  double recording_start_{0.0};
+  uint64_t last_transition_usec_{0};
+  // Recorded changes before this time are in the statuses the tree was loaded with.
+  double loaded_at_{0.0};
+  // Events are handed on in time order.
+  double last_event_time_{0.0};
 };
 
 }  // namespace tree
