@@ -353,11 +353,13 @@ TEST_F(SampleTaskCenter, RecordHoldsTheTransitionsOfASuccessAndAFailingGrab)
     EXPECT_EQ(runs[1].statuses.count(name) ? runs[1].statuses.at(name) : List{}, want) << name;
   }
   EXPECT_EQ(runs[1].statuses.count("move_to_release_pose"), 0u);
-  // Each attempt closes on nothing after its 400 ms.
+  // Each attempt closes on nothing after its 400 ms: a recorded attempt that
+  // is much shorter was not the node's own. The margin covers where armctl
+  // places the port's times on its own clock.
   const auto grab_times =
     runs[1].times.count("grab_trash") ? runs[1].times.at("grab_trash") : std::vector<double>{};
   for (size_t attempt = 0; attempt + 1 < grab_times.size(); attempt += 2) {
-    EXPECT_GE(grab_times[attempt + 1] - grab_times[attempt], 0.39) << "attempt " << attempt / 2;
+    EXPECT_GE(grab_times[attempt + 1] - grab_times[attempt], 0.3) << "attempt " << attempt / 2;
   }
   EXPECT_EQ(runs[1].status_codes.back(), 102502001);
 
