@@ -1,3 +1,6 @@
+# Copyright 2026 Vantrelo arm task center contributors
+# SPDX-License-Identifier: Apache-2.0
+
 # Sourced by the other scripts: a PATH whose python3 is Debian's (ament's
 # CMake helpers need its ament_package module; a pyenv or venv python3 earlier
 # in PATH lacks it), the network defaults and the workspace's directories.

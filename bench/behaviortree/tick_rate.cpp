@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Ticks per second of a 100-node tree: a root Sequence over 9 Sequences of 10
 // leaves each (half of them read an int port from the blackboard), ticked
 // with tickOnce for a fixed time; once bare and once observed by a Groot2

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Idle cost of rclcpp processes: CPU share of a node with one 500 ms timer on
 // an 8-thread executor, and resident memory of that node and of a bare one.
 //   rclcpp_idle [seconds]          measures both children

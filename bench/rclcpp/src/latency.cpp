@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Round-trip latency of a 64-byte message between two processes, through
 // rclcpp and through plain Cyclone DDS with idlc types, in one run; prints
 // median, p99 and their ratio.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Goal round trip between two processes: this program starts a copy of itself as the action
 // server, then sends goals one after the other and measures, per goal, the time from sending
 // to the goal response (accepted) and to the result. The server finishes every goal from a

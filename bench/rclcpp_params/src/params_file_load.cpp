@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Seconds to read a parameter file of many parameters (default 80,000) given
 // as --ros-args --params-file, and to build a node that declares them all
 // from its overrides: params_file_load [parameters].

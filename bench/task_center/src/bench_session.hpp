@@ -1,7 +1,11 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // One benchmark session: a throw-away installation with the one-action test
 // tree, the task-center node started on it as a child process, and the ROS
 // peer that plays the rest of the robot.
-#pragma once
+#ifndef BENCH_SESSION_HPP_
+#define BENCH_SESSION_HPP_
 
 #include <sys/types.h>
 
@@ -45,3 +49,5 @@ private:
 int PositiveIntOption(int argc, char ** argv, const char * name, int fallback);
 
 }  // namespace task_center_bench
+
+#endif  // BENCH_SESSION_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Goal round trip and stop latency of the task-center node across a bridge:
 // the node in one network namespace, the client and detector (this program)
 // in another, first on a clean link, then with 20 % of the frames dropped.

@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A compact text table of measured figures: a header row, then one row per
 // figure, columns padded to their widest cell.
-#pragma once
+#ifndef FIGURE_TABLE_HPP_
+#define FIGURE_TABLE_HPP_
 
 #include <string>
 #include <vector>
@@ -25,3 +29,5 @@ private:
 std::string Fixed(double value, int decimals);
 
 }  // namespace task_center_bench
+
+#endif  // FIGURE_TABLE_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Goal round trip of the task-center node: from sending a goal to holding its
 // result, for a tree of one action that fails at once with a status code that
 // asks for no exception handling.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Idle cost of the task-center node: CPU and resident memory over a window
 // with no goal while both detector topics carry a far object at 10 Hz,
 // beside the same figures for a minimal node with one timer.

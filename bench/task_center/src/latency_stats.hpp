@@ -1,5 +1,9 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Order statistics of a set of measured durations, in milliseconds.
-#pragma once
+#ifndef LATENCY_STATS_HPP_
+#define LATENCY_STATS_HPP_
 
 #include <chrono>
 #include <vector>
@@ -22,3 +26,5 @@ struct LatencySummary
 LatencySummary Summarize(std::vector<std::chrono::nanoseconds> samples);
 
 }  // namespace task_center_bench
+
+#endif  // LATENCY_STATS_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The smallest useful ROS 2 process: one node with one 500 ms timer, spun on
 // the default executor. Its idle cost is the floor the task center is
 // compared with.

@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // What a running process costs, read from /proc: CPU time spent so far,
 // resident memory and thread count, so a bench can difference two samples.
-#pragma once
+#ifndef PROCESS_USAGE_HPP_
+#define PROCESS_USAGE_HPP_
 
 #include <sys/types.h>
 
@@ -26,3 +30,5 @@ ProcessSample SampleProcess(pid_t pid);
 double CpuPercent(const ProcessSample & first, const ProcessSample & last);
 
 }  // namespace task_center_bench
+
+#endif  // PROCESS_USAGE_HPP_

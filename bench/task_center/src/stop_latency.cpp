@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Stop latency of the task-center node: from publishing a detection of a near
 // object during a running task to the first "Stop" on the stop topic.
 #include <chrono>

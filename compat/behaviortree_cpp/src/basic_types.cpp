@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 #include "behaviortree_cpp/basic_types.h"
 
 #include <cctype>

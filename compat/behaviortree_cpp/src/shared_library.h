@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // A shared library opened with dlopen, for plug-ins. It is never closed: the
 // nodes it registered keep their code and virtual tables in it.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // A ZeroMQ REQ client that talks to the Groot2 server as Groot2 does.
 #pragma once
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // The blackboard's typing rules, its error texts and its thread safety.
 #include <gtest/gtest.h>
 

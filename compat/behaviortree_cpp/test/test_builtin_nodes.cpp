@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // The main behaviour of each built-in node, as a table of trees, the statuses
 // of successive ticks and what the nodes below them did.
 #include <gtest/gtest.h>

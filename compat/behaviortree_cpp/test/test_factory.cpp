@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Building trees: registration, plug-ins, XML files with includes and
 // subtrees, the errors of bad trees, and the tree as a movable value.
 #include <gtest/gtest.h>

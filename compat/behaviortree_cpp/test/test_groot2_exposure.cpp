@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // What the Groot2 port shows a hostile peer: only the loopback interface unless
 // the network is opened, and no room for frames larger than a request.
 #include <arpa/inet.h>

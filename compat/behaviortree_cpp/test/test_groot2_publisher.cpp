@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // The Groot2 server answers a ZeroMQ client as Groot2 talks to it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Groot2's recording over ZeroMQ: TOGGLE_RECORDING starts and stops it,
 // GET_TRANSITIONS hands over (and forgets) every status change since, with its
 // time, node and status, the newest 1000 at most.

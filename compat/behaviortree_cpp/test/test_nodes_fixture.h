@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Test nodes shared by the tree tests: a counter and an action that plays a
 // script of statuses, both recording what happened on the blackboard.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Ticking until done: the sleep between ticks, the wake-up signal that cuts
 // it short, and the nodes that wait for time to pass.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // The timer queue under cancellation: every handler runs exactly once, with
 // the outcome that cancel() reported, also when timers are cancelled while the
 // queue's thread waits for them.

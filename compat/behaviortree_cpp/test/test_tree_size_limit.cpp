@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // A tree whose SubTrees expand past 100000 nodes is refused while it is
 // built, with an error naming the file and the count; one at the limit builds.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Checks every rcl_interfaces type member by member against the Humble definitions the ROS 2
 // tools speak: names, types, sequence bounds, nested types, constants and defaults.
 

@@ -1,6 +1,9 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Which goals a cancel request names, and the return code, by rcl_action's rules.
-#ifndef RCLCPP_ACTION__CANCEL_SELECTION_HPP_
-#define RCLCPP_ACTION__CANCEL_SELECTION_HPP_
+#ifndef CANCEL_SELECTION_HPP_
+#define CANCEL_SELECTION_HPP_
 
 #include <cstddef>
 #include <cstdint>
@@ -40,4 +43,4 @@ CancelSelection select_goals_to_cancel(
 }  // namespace detail
 }  // namespace rclcpp_action
 
-#endif  // RCLCPP_ACTION__CANCEL_SELECTION_HPP_
+#endif  // CANCEL_SELECTION_HPP_

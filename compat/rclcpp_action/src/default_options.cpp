@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rcl_action's default server and client options.
 #include "rcl_action/action_client.h"
 #include "rcl_action/action_server.h"

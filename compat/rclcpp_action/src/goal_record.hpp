@@ -1,7 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // One accepted goal as the server tracks it: id, acceptance stamp and current state. Shared by
 // the server's goal table and the goal's handle; the handle may outlive the server.
-#ifndef RCLCPP_ACTION__GOAL_RECORD_HPP_
-#define RCLCPP_ACTION__GOAL_RECORD_HPP_
+#ifndef GOAL_RECORD_HPP_
+#define GOAL_RECORD_HPP_
 
 #include <cstdint>
 #include <mutex>
@@ -43,4 +46,4 @@ private:
 }  // namespace detail
 }  // namespace rclcpp_action
 
-#endif  // RCLCPP_ACTION__GOAL_RECORD_HPP_
+#endif  // GOAL_RECORD_HPP_

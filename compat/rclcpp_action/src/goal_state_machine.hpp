@@ -1,6 +1,9 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The goal state machine of rcl_action: which event moves a goal from which state to which.
-#ifndef RCLCPP_ACTION__GOAL_STATE_MACHINE_HPP_
-#define RCLCPP_ACTION__GOAL_STATE_MACHINE_HPP_
+#ifndef GOAL_STATE_MACHINE_HPP_
+#define GOAL_STATE_MACHINE_HPP_
 
 #include <cstdint>
 
@@ -29,4 +32,4 @@ const char * goal_event_description(GoalEvent event);
 }  // namespace detail
 }  // namespace rclcpp_action
 
-#endif  // RCLCPP_ACTION__GOAL_STATE_MACHINE_HPP_
+#endif  // GOAL_STATE_MACHINE_HPP_

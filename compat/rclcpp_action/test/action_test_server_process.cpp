@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The server side of the two-process tests and of nothing else: /echo answers every goal with
 // its own fields (rejecting the label "reject"), /fibonacci computes slowly with feedback and
 // accepts every cancel request without stopping, so such a goal still succeeds.

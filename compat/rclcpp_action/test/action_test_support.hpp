@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // What the action tests share: a spinning executor, polling with a deadline, goals with every
 // field set, and a server process to talk to across process boundaries.
 #ifndef ACTION_TEST_SUPPORT_HPP_

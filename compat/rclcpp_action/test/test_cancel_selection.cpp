@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A cancel request selects goals and gets its return code by rcl_action's table.
 #include <gtest/gtest.h>
 

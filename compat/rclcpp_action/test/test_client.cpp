@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The action client against a server in the same process: goal responses, feedback, results,
 // cancellation, several clients, and what happens to goal handles when the client goes away.
 #include <gtest/gtest.h>

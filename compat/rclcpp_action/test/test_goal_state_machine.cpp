@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The goal state machine allows exactly rcl_action's transitions, and a refused one raises
 // rclcpp's RCLError with rcl_action's message.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The action server as rcl_action and rclcpp_action behave, seen from the wire: raw service
 // clients and subscriptions on the action's endpoints talk to it.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Client in this process, servers in a child process (action_test_server_process): everything
 // crosses DDS as it would between two ROS 2 nodes.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // An action server's DDS endpoints as a Cyclone DDS participant of its own sees them: the names,
 // type names and QoS that rmw_cyclonedds gives rcl_action's services and topics.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Checks the discovery messages against the layout Humble middlewares put on
 // ros_discovery_info: a 24-byte gid and names bounded to 256 characters.
 

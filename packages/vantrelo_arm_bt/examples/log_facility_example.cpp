@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Shows the log facility at work: one line of each level, a coloured line and a
 // line with formatted arguments. Run it with SPDLOG_STDOUT, SPDLOG_SYSTEMD and
 // SPDLOG_LEVEL set or unset to see the set-up messages and the line numbers.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The engine wraps one factory for the node's life, so every tree it builds
 // sees the node types of all configured plug-ins.
 #include "vantrelo_arm_bt/arm_bt_engine.hpp"

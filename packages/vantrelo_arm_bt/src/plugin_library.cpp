@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Plug-in names are resolved the way ROS 2 configurations write them, so a
 // parameter file can say "vantrelo_arm_sample_nodes" and work in any workspace.
 #include "plugin_library.hpp"

@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Finding and opening the behaviour-tree plug-in libraries named in the
 // configuration, with errors that say which library and why.
-#pragma once
+#ifndef PLUGIN_LIBRARY_HPP_
+#define PLUGIN_LIBRARY_HPP_
 
 #include <string>
 
@@ -23,3 +27,5 @@ std::string DescribePluginLibrary(const std::string & name, const std::string & 
 void OpenPluginLibrary(const std::string & name, const std::string & path);
 
 }  // namespace vantrelo_arm::bt
+
+#endif  // PLUGIN_LIBRARY_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Test helper: uses the log facility in a fresh process, as one test case asks,
 // and reports the facility's state on standard output after its lines.
 #include <fmt/format.h>

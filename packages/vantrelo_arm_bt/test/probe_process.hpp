@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Runs the logger probe as a child process with exactly the environment a test
 // case names, and collects what it wrote.
-#pragma once
+#ifndef PROBE_PROCESS_HPP_
+#define PROBE_PROCESS_HPP_
 
 #include <sys/types.h>
 
@@ -42,3 +46,5 @@ ProbeRun RunProbeOnTerminal(const std::vector<std::string> & args, const Environ
 // Splits text into lines at "\n"; a text without a final newline keeps its
 // last fragment as a line.
 std::vector<std::string> Lines(const std::string & text);
+
+#endif  // PROBE_PROCESS_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Sink identification for the probe (see probe_sinks.hpp).
 #include "probe_sinks.hpp"
 

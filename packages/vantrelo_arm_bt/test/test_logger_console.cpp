@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The log facility as standard output shows it: set-up from the environment,
 // line numbers, prefixes, colour sequences and format errors. Every case runs
 // the probe in a fresh process, because set-up happens once per process.

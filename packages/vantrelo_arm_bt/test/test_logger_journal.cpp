@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The log facility's journal sink, read back from a real systemd-journald:
 // message text, priority per level, identifier and call site of every entry.
 #include <fmt/format.h>

@@ -1,3 +1,6 @@
+# Copyright 2026 Vantrelo arm task center contributors
+# SPDX-License-Identifier: Apache-2.0
+
 """Starts the arm task center with a parameter file.
 
     ros2 launch vantrelo_arm_task_center arm_task_center.launch.py \

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Copyright 2026 Vantrelo arm task center contributors
+# SPDX-License-Identifier: Apache-2.0
+
 # The deployment pieces: the systemd unit passes `systemd-analyze verify` with
 # no complaint at all, and the launch file is valid Python that defines
 # generate_launch_description.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // What the sample set-up's tests share: where the sample tree, arm
 // configuration and parameter file are, the sample plug-in they run with, a
 // tick loop like the node's, and the trash description the goals carry.

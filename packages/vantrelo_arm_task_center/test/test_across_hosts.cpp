@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The node and its peers on different hosts: the node in one network
 // namespace, armctl, a detector and the test's own client in another, joined
 // by a bridge that can lose packets, be cut, or lose the node's host.

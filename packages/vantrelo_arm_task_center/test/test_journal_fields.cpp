@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // What the journal records for the node's lines: the bare name of the
 // operation that logged them, which journal queries select on. A log call
 // moved into a helper would change it, and no console test would notice.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The object-proximity monitor of the running executable: detector messages
 // during a task turn into stop requests, exception reports and debug lines.
 #include <gtest/gtest.h>

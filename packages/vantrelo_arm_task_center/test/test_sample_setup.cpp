@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The sample set-up the node installs, as the node uses it: the tree file built once by the
 // engine with the sample plug-in, the arm configuration's poses, goal after goal
 // on the same tree; and the parameter file's completeness.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The node under DDS Security (ROS_SECURITY_* and --enclave): with Enforce and
 // enclaves from one keystore it serves armctl's goals, calls armctl's
 // exception service and its heartbeat reaches armctl echo, while this

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Start-up and shutdown of the arm_task_center executable, run as a process
 // with a parameter file: parameters, tree loading, arm configuration, signals.
 #include <gtest/gtest.h>

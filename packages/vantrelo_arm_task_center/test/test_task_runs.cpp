@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Goals end to end: the arm_task_center executable with the test tree, driven
 // by an action client, an exception-handling service and detector publishers
 // in the test process.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The node in this process: once ROS 2 shuts down and its owner lets go of it,
 // the node is destroyed (its proximity worker joined), although its own
 // blackboard holds a pointer to it for the tree's nodes.

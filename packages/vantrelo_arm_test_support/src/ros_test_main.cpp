@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // gtest entry for tests that talk to the node over ROS 2.
 #include <gtest/gtest.h>
 

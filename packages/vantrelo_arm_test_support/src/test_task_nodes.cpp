@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Behaviour-tree node types for the node's tests. `TaskModeScript` logs the
 // blackboard it is built on and plays the outcome that the goal's task mode
 // selects, so one tree covers every case:

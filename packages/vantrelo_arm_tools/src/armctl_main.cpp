@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // armctl: the operator's command line for the arm task center. ROS arguments
 // after --ros-args go to ROS; the rest is armctl's own command line.
 #include <exception>

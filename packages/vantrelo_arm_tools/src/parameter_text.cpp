@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Parameter values from and to text, in the shapes `ros2 param` uses.
 #include "vantrelo_arm_tools/parameter_text.hpp"
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 #include "armctl_run.hpp"
 
 #include "process_test_support/child_process.hpp"

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The armctl executable under test (ARMCTL_PATH), run to its end as a child
 // process that inherits the environment, ROS_DOMAIN_ID included. Tests that
 // talk to a running armctl start it with test_support::ChildProcess directly.

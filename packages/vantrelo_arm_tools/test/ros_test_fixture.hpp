@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A test that meets armctl over DDS: ROS is initialised once per test
 // program, and each test gets a node of its own that is served once the
 // test's endpoints exist.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // armctl echo against publishers in the test: one time-stamped line per
 // message on the arm's default topics, the heartbeat hidden on request.
 #include <gtest/gtest.h>

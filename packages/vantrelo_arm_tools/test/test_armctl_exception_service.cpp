@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // armctl exception-service against a client in the test: the configured ret
 // comes back after the delay, and a delayed request does not hold up others.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // armctl objects against a subscriber in the test: the lists carry exactly
 // the pairs given, at the rate and for the length asked.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // armctl param against a node of the test: list, get, set (accepted and refused, with
 // rclcpp's reasons) and dump, in the shapes `ros2 param` prints; a missing node.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // armctl send-goal against a small ArmTaskDecision server in the test: what
 // the server receives, what armctl prints and the exit code for each outcome.
 #include <gtest/gtest.h>

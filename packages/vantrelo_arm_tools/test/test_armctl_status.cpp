@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // armctl status against a stand-in task center in the test (parameters, heartbeat, action
 // server, exception service, detectors, a ZeroMQ-greeting monitor port), and with it absent.
 #include <arpa/inet.h>

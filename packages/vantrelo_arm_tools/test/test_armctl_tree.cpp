@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // armctl tree against the sample task center running tasks: the snapshot
 // during a hold, the record of a success and of a failing grab, the offline
 // timeline, the page in a headless browser, and a monitoring port that is absent.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // armctl's command line itself: help for every verb, and every kind of wrong
 // input refused with exit code 2 and a message naming it, before any ROS
 // communication starts.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Goal files: the message's own field names fill an ArmTaskDecision goal, and
 // every kind of mistake is refused with the file, line and key in the error.
 #include <gtest/gtest.h>

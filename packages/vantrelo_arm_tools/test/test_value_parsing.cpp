@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The conversions behind every armctl option: good text gives exactly the value
 // typed, bad text gives a UsageError that names the option and the text.
 #include <gtest/gtest.h>

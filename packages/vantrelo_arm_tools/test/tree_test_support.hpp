@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // What the armctl tree tests share: a private network for the test process
 // (the node's monitoring port is fixed, and tests in parallel would meet each
 // other's nodes on it), the sample task center started as a process, and a

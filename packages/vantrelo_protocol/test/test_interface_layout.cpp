@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Checks the generated interface types through their introspection type support,
 // the description the middleware serialises from: field names, types, order,
 // nesting and defaults are the wire contract with the rest of the robot.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A reader for exactly the JSON journalctl writes, not a general JSON parser:
 // objects of fields whose values are strings, numbers in byte arrays, null, or
 // arrays of those.

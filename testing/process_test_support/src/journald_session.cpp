@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Starting, probing and stopping systemd-journald, and reading entries back
 // through journalctl.
 #include "process_test_support/journald_session.hpp"

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Leaves that do the work of a tree: synchronous actions that finish within
 // one tick, and stateful actions that run over many ticks.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // The vocabulary shared by every part of the library: node status and type,
 // port declarations with their types and defaults, and the text conversions
 // through which XML literals and string blackboard entries become typed values.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Everything needed to write nodes: the node bases and the built-in nodes.
 #pragma once
 

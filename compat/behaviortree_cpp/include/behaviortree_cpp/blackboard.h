@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // The blackboard: the typed key-value store that a tree's nodes, and the
 // program that runs the tree, share. One lock guards the table of keys and one
 // lock each entry, so writers on several threads never see half a value.

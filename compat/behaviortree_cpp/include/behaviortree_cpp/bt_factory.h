@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // The factory that knows every node type, loads plug-ins and XML trees, and
 // builds trees; and the Tree it builds, which owns the nodes and ticks them.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Leaves that check a condition: SUCCESS or FAILURE, never RUNNING.
 #pragma once
 

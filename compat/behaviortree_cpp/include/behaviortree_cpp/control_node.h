@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // The base of nodes with one or more children that decide which to tick.
 #pragma once
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // The base of nodes with exactly one child, whose result they transform.
 #pragma once
 

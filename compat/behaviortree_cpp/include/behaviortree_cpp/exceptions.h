@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // The exception types of the library: logic errors for misuse (wrong types,
 // bad trees), runtime errors for conditions found while running.
 #pragma once

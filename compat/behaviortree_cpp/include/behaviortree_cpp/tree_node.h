@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // TreeNode: the base of every node of a tree. It keeps the node's status, its
 // place in the tree and its ports, and gives typed access to the blackboard
 // through the port remapping written in the XML.

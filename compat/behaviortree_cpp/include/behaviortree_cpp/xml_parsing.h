@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Reading trees from XML (format 4) and writing a built tree back as XML.
 #pragma once
 

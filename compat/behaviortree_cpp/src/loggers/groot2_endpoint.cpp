@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 #include "groot2_endpoint.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Where the Groot2 publisher listens: on the loopback interface unless the
 // process's network is opened, the same switch that decides it for DDS.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Encodes the JSON subset that Groot2 reads (objects, strings, numbers, null)
 // as MessagePack, choosing the shortest form of each value as encoders do.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // A plug-in library as downstream packages write them: nodes registered
 // through BT_REGISTER_NODES, compiled with BT_PLUGIN_EXPORT.
 #include "behaviortree_cpp/bt_factory.h"

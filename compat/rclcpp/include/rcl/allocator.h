@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rcl's allocator type and default, as rclcpp::InitOptions takes them: in ROS 2
 // they are rcutils' allocator under rcl names.
 #ifndef RCL__ALLOCATOR_H_

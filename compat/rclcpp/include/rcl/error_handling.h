@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rcl's error state is rcutils' thread-local error state under rcl names, as in ROS 2 Humble's
 // rcl/error_handling.h; rclcpp's exceptions read it when no explicit state is given.
 #ifndef RCL__ERROR_HANDLING_H_

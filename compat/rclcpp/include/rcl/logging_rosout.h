@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The QoS of the /rosout topic, as rcl's logging_rosout.h defines it: late joiners get the
 // last 1000 lines of the past 10 seconds.
 #ifndef RCL__LOGGING_ROSOUT_H_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The clock kinds and time value types of rcl that rclcpp::Time, Duration and Clock expose,
 // with the names and values of ROS 2 Humble's rcl/time.h.
 #ifndef RCL__TIME_H_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The return codes of rcl that rclcpp's error mapping (throw_from_rcl_error) knows, with the
 // names and values of ROS 2 Humble's rcl/types.h.
 #ifndef RCL__TYPES_H_

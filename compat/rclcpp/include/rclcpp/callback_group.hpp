@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::CallbackGroup: which callbacks may run at the same time. A mutually
 // exclusive group runs one callback at a time; a reentrant group any number.
 #ifndef RCLCPP__CALLBACK_GROUP_HPP_

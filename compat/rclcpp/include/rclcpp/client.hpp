@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::Client<ServiceT>: sends requests to a service and completes a future
 // (and runs the optional callback in the client's callback group) on the reply.
 #ifndef RCLCPP__CLIENT_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A source of the current time of one clock type. ROS time reads as system time until the
 // node's use_sim_time parameter makes it follow /clock.
 #ifndef RCLCPP__CLOCK_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::Context: one initialisation of the library (its command line, its
 // DDS participant) and its shutdown, which stops everything spinning on it.
 #ifndef RCLCPP__CONTEXT_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A signed span of time in nanoseconds, convertible to and from std::chrono and
 // builtin_interfaces::msg::Duration.
 #ifndef RCLCPP__DURATION_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::Executor: runs the callbacks of the nodes added to it on its own
 // threads. Idle, it sleeps until DDS data, a timer or a shutdown wakes it.
 #ifndef RCLCPP__EXECUTOR_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The executors and the free spin functions, which serve one node on a
 // single-threaded executor.
 #ifndef RCLCPP__EXECUTORS_HPP_

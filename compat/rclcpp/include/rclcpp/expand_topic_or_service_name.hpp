@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Expansion of a topic or service name to its fully qualified form ("~" -> the node's own
 // namespace, {node} and {ns} substitutions, relative names under the node's namespace).
 #ifndef RCLCPP__EXPAND_TOPIC_OR_SERVICE_NAME_HPP_

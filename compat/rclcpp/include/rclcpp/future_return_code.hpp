@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::FutureReturnCode: how spin_until_future_complete ended.
 #ifndef RCLCPP__FUTURE_RETURN_CODE_HPP_
 #define RCLCPP__FUTURE_RETURN_CODE_HPP_

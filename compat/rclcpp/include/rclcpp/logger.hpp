@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::Logger: a named logger of ROS 2's console logging; the RCLCPP_* macros
 // take one.
 #ifndef RCLCPP__LOGGER_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // RCLCPP_DEBUG … RCLCPP_FATAL (printf-style) and their _STREAM forms, printed
 // by ROS 2's console output ("[INFO] [<sec>.<nsec>] [<logger>]: <text>").
 #ifndef RCLCPP__LOGGING_HPP_

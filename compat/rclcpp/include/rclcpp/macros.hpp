@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // RCLCPP_SMART_PTR_DEFINITIONS and friends: the SharedPtr/WeakPtr/UniquePtr
 // aliases and make_shared every rclcpp class carries.
 #ifndef RCLCPP__MACROS_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::Node: a named participant in the ROS graph that owns parameters and
 // creates publishers, subscriptions, services, clients, timers and callback groups.
 #ifndef RCLCPP__NODE_HPP_

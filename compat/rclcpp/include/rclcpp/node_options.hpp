@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // How a node is created: its context, its own command-line arguments, parameter overrides and
 // the parameter-declaration policy. Setters return the options so that calls chain.
 #ifndef RCLCPP__NODE_OPTIONS_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::AsyncParametersClient and rclcpp::SyncParametersClient: another node's parameters
 // through its parameter services. The asynchronous client's futures complete while its node
 // is spun; the synchronous one spins the node itself until the answer or the timeout.

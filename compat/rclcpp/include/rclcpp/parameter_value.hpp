@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A parameter's value: one of the ROS 2 parameter types (or none yet), with typed access that
 // refuses any conversion between types.
 #ifndef RCLCPP__PARAMETER_VALUE_HPP_

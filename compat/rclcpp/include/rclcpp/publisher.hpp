@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::Publisher<MessageT>: writes messages of one type to one topic.
 // publish() may be called from any thread; after shutdown it does nothing.
 #ifndef RCLCPP__PUBLISHER_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::QoS: the quality-of-service profile publishers and subscriptions are
 // created with, a fluent wrapper around rmw_qos_profile_t.
 #ifndef RCLCPP__QOS_HPP_

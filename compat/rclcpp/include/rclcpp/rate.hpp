@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::GenericRate: keeps a loop at a fixed frequency; Rate uses the
 // system clock, WallRate the steady clock.
 #ifndef RCLCPP__RATE_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::Service<ServiceT>: answers requests with a callback run in the
 // service's callback group; deferred callbacks answer later via send_response.
 #ifndef RCLCPP__SERVICE_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::Subscription<MessageT>: delivers the messages of one topic to a
 // callback, run by the executor in the subscription's callback group.
 #ifndef RCLCPP__SUBSCRIPTION_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp::SubscriptionOptions: extra settings of create_subscription, above
 // all the callback group its callback runs in.
 #ifndef RCLCPP__SUBSCRIPTION_OPTIONS_HPP_

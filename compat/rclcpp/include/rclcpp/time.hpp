@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A point in time of one clock type (system, steady or ROS time), in nanoseconds since the
 // clock's epoch, convertible to and from builtin_interfaces::msg::Time.
 #ifndef RCLCPP__TIME_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rclcpp timers: a callback the executor runs periodically on the steady clock
 // (wall timers), in the timer's callback group.
 #ifndef RCLCPP__TIMER_HPP_

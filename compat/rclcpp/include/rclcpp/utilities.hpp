@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Library-wide entry points: init, ok, shutdown, argument removal, signal
 // handlers and an interruptible sleep.
 #ifndef RCLCPP__UTILITIES_HPP_

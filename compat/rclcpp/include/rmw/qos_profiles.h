@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The predefined QoS profiles of ROS 2 Humble's rmw/qos_profiles.h that rclcpp's
 // API takes as defaults.
 #ifndef RMW__QOS_PROFILES_H_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The middleware-level types rclcpp's API exposes (QoS profile, request id),
 // with the names and layouts of ROS 2 Humble's rmw/types.h.
 #ifndef RMW__TYPES_H_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The other process of the security tests, on rclcpp alone:
 //   chat_peer <topic> [text]   publishes `text` on <topic> every 50 ms (when
 //                              given) and prints "heard <text>" once for every

@@ -1,7 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Test fixture: rclcpp initialised once per test program, and a node served by
 // an executor on a background thread for the length of a test.
-#ifndef RCLCPP_TEST__FIXTURE_HPP_
-#define RCLCPP_TEST__FIXTURE_HPP_
+#ifndef DDS__FIXTURE_HPP_
+#define DDS__FIXTURE_HPP_
 
 #include <gtest/gtest.h>
 
@@ -62,4 +65,4 @@ protected:
 
 }  // namespace rclcpp_test
 
-#endif  // RCLCPP_TEST__FIXTURE_HPP_
+#endif  // DDS__FIXTURE_HPP_

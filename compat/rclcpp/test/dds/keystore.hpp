@@ -1,8 +1,11 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Test helpers for DDS Security: a keystore made by scripts/make-keystore in a
 // temporary directory (removed afterwards), environment variables set for the
 // length of a scope, and a capture of everything sent on the loopback interface.
-#ifndef RCLCPP_TEST__KEYSTORE_HPP_
-#define RCLCPP_TEST__KEYSTORE_HPP_
+#ifndef DDS__KEYSTORE_HPP_
+#define DDS__KEYSTORE_HPP_
 
 #include <arpa/inet.h>
 #include <linux/if_ether.h>
@@ -169,4 +172,4 @@ private:
 
 }  // namespace rclcpp_test
 
-#endif  // RCLCPP_TEST__KEYSTORE_HPP_
+#endif  // DDS__KEYSTORE_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The other process of the cross-process tests, on rclcpp alone:
 //   peer echo <in> <out>   republishes every Nested message from <in> on <out>
 //   peer service <name> [n] answers Echo requests (after a short pause, so calls overlap),

@@ -1,8 +1,11 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Test helper: a plain Cyclone DDS participant in the test's domain, with
 // reliable readers and writers of idlc-generated types, to see our traffic as
 // any DDS application would.
-#ifndef RCLCPP_TEST__PLAIN_CYCLONE_HPP_
-#define RCLCPP_TEST__PLAIN_CYCLONE_HPP_
+#ifndef DDS__PLAIN_CYCLONE_HPP_
+#define DDS__PLAIN_CYCLONE_HPP_
 
 #include <chrono>
 #include <stdexcept>
@@ -96,4 +99,4 @@ private:
 
 }  // namespace rclcpp_test
 
-#endif  // RCLCPP_TEST__PLAIN_CYCLONE_HPP_
+#endif  // DDS__PLAIN_CYCLONE_HPP_

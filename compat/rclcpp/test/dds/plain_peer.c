@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 /* A plain Cyclone DDS program, idlc types only (no rclcpp): echoes
  * std_msgs/String from rt/plain/in to rt/plain/out and Float64MultiArray from
  * rt/plain/array_in to rt/plain/array_out, over the loopback configuration

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Callback-group rules on an 8-thread executor, shown with overlapping
 // callbacks: a mutually exclusive group never runs two at once; distinct groups
 // and reentrant groups run in parallel.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Messages with every field kind make a round trip through another process
 // (which decodes and re-encodes them) and come back exactly as sent.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Services across processes and within one: replies reach their own caller,
 // also with several clients calling at once; deferred replies may come from
 // any thread.

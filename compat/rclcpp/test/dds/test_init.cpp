@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Initialisation: bad command lines and environments fail with a message that
 // names what was wrong; a context initialises once until it shuts down.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Malformed samples written raw to our topics (truncated, lengths beyond the
 // sample, strings without their NUL) are dropped with a warning (the first of
 // each topic in full, the rest counted); the process keeps serving and the

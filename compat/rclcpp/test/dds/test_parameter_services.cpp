@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A node's parameters from another process through the parameters clients: listing, reading,
 // describing, and every refusal of a set with the reason rclcpp gives. Parameter events for a
 // declare and a set.

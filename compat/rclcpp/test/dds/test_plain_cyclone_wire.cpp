@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Independent wire check: a plain Cyclone DDS application with idlc types named
 // as ROS names them exchanges messages and service calls with our endpoints.
 #include <gtest/gtest.h>

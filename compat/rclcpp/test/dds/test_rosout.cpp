@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // RCLCPP_* lines of another process on /rosout: the Log fields, delivery to a subscriber that
 // joins after the line was logged (transient local), and the --log-level threshold.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // DDS Security from ROS_SECURITY_* and --enclave: where the enclave is looked
 // up, what Enforce and Permissive do when it is missing, the participant's
 // security properties, and secured processes talking across the loopback

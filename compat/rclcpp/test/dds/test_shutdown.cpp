@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Shutdown: a spinning process ends with status 0 on SIGINT and SIGTERM; spin,
 // sleep_for and publishing behave as rclcpp does once a context shuts down.
 #include <gtest/gtest.h>

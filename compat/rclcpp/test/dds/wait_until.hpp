@@ -1,6 +1,9 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Test helper: polls a condition until it holds or a timeout passes.
-#ifndef RCLCPP_TEST__WAIT_UNTIL_HPP_
-#define RCLCPP_TEST__WAIT_UNTIL_HPP_
+#ifndef DDS__WAIT_UNTIL_HPP_
+#define DDS__WAIT_UNTIL_HPP_
 
 #include <chrono>
 #include <functional>
@@ -33,4 +36,4 @@ inline std::function<bool(const std::string &)> line_is(const std::string & text
 
 }  // namespace rclcpp_test
 
-#endif  // RCLCPP_TEST__WAIT_UNTIL_HPP_
+#endif  // DDS__WAIT_UNTIL_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The --ros-args parser: value typing, parameter files, remap and log-level rules, and the
 // errors a bad command line gets.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Warnings about malformed samples: the first at once, then a count per
 // interval, so a peer that keeps sending garbage cannot flood the log.
 #include <gtest/gtest.h>

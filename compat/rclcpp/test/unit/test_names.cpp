@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Name rules: validation messages with the caret, expansion, and remapping of node names,
 // namespaces, topics and services.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A node's parameter store: declaration from overrides, typed reads and their exceptions.
 #include <gtest/gtest.h>
 

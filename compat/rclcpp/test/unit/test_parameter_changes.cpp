@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Changes of declared parameters without a network: ranges, callbacks, atomicity, implicit
 // declaration and undeclaration, and the events each change reports.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Which command-line and option overrides reach a node, and which wins.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Parameter values and parameters: strict typing and the texts of the type errors.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Time, Duration and Clock: message conversion, arithmetic limits and clock-type rules.
 #include <gtest/gtest.h>
 

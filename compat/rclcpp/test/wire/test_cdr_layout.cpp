@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Our CDR bytes against the layouts rmw_cyclonedds produces (XCDR1, little
 // endian, alignment from the byte after the header, size padded to 4).
 #include <gtest/gtest.h>

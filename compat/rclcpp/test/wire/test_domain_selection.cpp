@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Which DDS domain and configuration a context gets from the environment:
 // ROS_DOMAIN_ID, and loopback-only unless ROS_LOCALHOST_ONLY=0 or CYCLONEDDS_URI.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Options of an action client as rcl_action defines them: the QoS of the three
 // service clients and the two subscriptions.
 #ifndef RCL_ACTION__ACTION_CLIENT_H_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Options of an action server as rcl_action defines them: the QoS of its three
 // services and two topics, and how long finished goals and results are kept.
 #ifndef RCL_ACTION__ACTION_SERVER_H_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The QoS profile of an action's status topic: the last status array is kept
 // for late-joining clients (depth 1, reliable, transient local).
 #ifndef RCL_ACTION__DEFAULT_QOS_H_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The rcl_action constants rclcpp_action's public API is written with: the goal
 // id size and the return codes of a bad action name and a refused goal state transition.
 #ifndef RCL_ACTION__TYPES_H_

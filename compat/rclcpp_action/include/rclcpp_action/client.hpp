@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // An action client: sends goals, follows their feedback and status, asks for their results
 // and requests cancellation.
 #ifndef RCLCPP_ACTION__CLIENT_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The client's handle on one goal the server accepted: its id, stamp, last known status,
 // feedback callback and the future of its result.
 #ifndef RCLCPP_ACTION__CLIENT_GOAL_HANDLE_HPP_

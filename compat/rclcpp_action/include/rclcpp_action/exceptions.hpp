@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Errors an action client raises for goal handles it cannot act on.
 #ifndef RCLCPP_ACTION__EXCEPTIONS_HPP_
 #define RCLCPP_ACTION__EXCEPTIONS_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // ROS 2 actions for rclcpp: servers, clients and their goal handles.
 #ifndef RCLCPP_ACTION__RCLCPP_ACTION_HPP_
 #define RCLCPP_ACTION__RCLCPP_ACTION_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // An action server: answers goal, cancel and result requests, tracks every accepted goal
 // through the goal state machine, and publishes feedback and the goals' status.
 #ifndef RCLCPP_ACTION__SERVER_HPP_

@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The process-wide log facility: numbered, level-tagged lines to standard output
 // and, on request, to the systemd journal, configured from the environment.
-#pragma once
+#ifndef COMMON__LOGGER_HPP_
+#define COMMON__LOGGER_HPP_
 
 #include <fmt/format.h>
 #include <spdlog/common.h>
@@ -106,3 +110,5 @@ private:
 #define LOG_INFO(...) VANTRELO_LOG_AT(::spdlog::level::info, __VA_ARGS__)
 #define LOG_WARN(...) VANTRELO_LOG_AT(::spdlog::level::warn, __VA_ARGS__)
 #define LOG_ERROR(...) VANTRELO_LOG_AT(::spdlog::level::err, __VA_ARGS__)
+
+#endif  // COMMON__LOGGER_HPP_

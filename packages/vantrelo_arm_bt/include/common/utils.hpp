@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Helpers shared by the arm task center and its behaviour-tree plug-ins. They are
 // inline so their log lines name this header and the helper as their call site.
-#pragma once
+#ifndef COMMON__UTILS_HPP_
+#define COMMON__UTILS_HPP_
 
 #include <common/logger.hpp>
 #include <vantrelo_protocol/msg/trash_info.hpp>
@@ -38,3 +42,5 @@ inline void PrintfTrashInfo(const vantrelo_protocol::msg::TrashInfo & trash_info
     obb.orientation.x, obb.orientation.y, obb.orientation.z);
   LOG_INFO(DIM_BLUE + "obb_size:({:.6f}, {:.6f}, {:.6f})" + RESET, size.x, size.y, size.z);
 }
+
+#endif  // COMMON__UTILS_HPP_

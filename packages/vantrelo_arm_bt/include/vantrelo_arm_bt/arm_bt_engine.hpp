@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The arm's behaviour-tree engine: loads the node types of the plug-in
 // libraries, builds trees from XML files and serves their live monitoring.
-#pragma once
+#ifndef VANTRELO_ARM_BT__ARM_BT_ENGINE_HPP_
+#define VANTRELO_ARM_BT__ARM_BT_ENGINE_HPP_
 
 #include <behaviortree_cpp/bt_factory.h>
 #include <behaviortree_cpp/loggers/groot2_publisher.h>
@@ -42,3 +46,5 @@ private:
 };
 
 }  // namespace vantrelo_arm::bt
+
+#endif  // VANTRELO_ARM_BT__ARM_BT_ENGINE_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The journal sink, kept away from the log macros (see journal_sink.hpp).
 #include "journal_sink.hpp"
 

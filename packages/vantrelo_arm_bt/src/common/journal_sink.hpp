@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The log facility's journal sink, made in a file of its own: the sink's header
 // brings <syslog.h>, whose LOG_DEBUG and LOG_INFO clash with the log macros.
-#pragma once
+#ifndef COMMON__JOURNAL_SINK_HPP_
+#define COMMON__JOURNAL_SINK_HPP_
 
 #include <spdlog/common.h>
 
@@ -12,3 +16,5 @@ namespace vantrelo_arm_bt
 spdlog::sink_ptr MakeJournalSink();
 
 }  // namespace vantrelo_arm_bt
+
+#endif  // COMMON__JOURNAL_SINK_HPP_

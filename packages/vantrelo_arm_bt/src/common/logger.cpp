@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Set-up of the process-wide log facility and the line prefixes. Living in a
 // shared library keeps Instance() one object per process, however many plug-ins
 // include the header.

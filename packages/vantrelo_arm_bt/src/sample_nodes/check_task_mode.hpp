@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // CheckTaskMode: succeeds when the goal's task mode ({task_mode}) is the one a
 // branch of the tree performs.
-#pragma once
+#ifndef SAMPLE_NODES__CHECK_TASK_MODE_HPP_
+#define SAMPLE_NODES__CHECK_TASK_MODE_HPP_
 
 #include <behaviortree_cpp/condition_node.h>
 
@@ -22,3 +26,5 @@ private:
 };
 
 }  // namespace vantrelo_arm::bt::sample_nodes
+
+#endif  // SAMPLE_NODES__CHECK_TASK_MODE_HPP_

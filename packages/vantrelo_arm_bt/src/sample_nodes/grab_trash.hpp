@@ -1,7 +1,11 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // GrabTrash: grabs the target trash ({aim_trash_info}) at its grab pose with the
 // simulated gripper. Trash class 250 is always missed and 251 is always out of
 // reach, so a goal can ask for either failure.
-#pragma once
+#ifndef SAMPLE_NODES__GRAB_TRASH_HPP_
+#define SAMPLE_NODES__GRAB_TRASH_HPP_
 
 #include <string>
 
@@ -26,3 +30,5 @@ private:
 };
 
 }  // namespace vantrelo_arm::bt::sample_nodes
+
+#endif  // SAMPLE_NODES__GRAB_TRASH_HPP_

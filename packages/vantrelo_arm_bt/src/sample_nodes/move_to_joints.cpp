@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 #include "move_to_joints.hpp"
 
 #include <fmt/format.h>

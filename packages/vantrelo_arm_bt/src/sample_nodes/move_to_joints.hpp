@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // MoveToJoints: moves the simulated arm to a joint set such as the observe pose
 // ({arm_initial_pose}) or the release pose ({refer_release_pose}).
-#pragma once
+#ifndef SAMPLE_NODES__MOVE_TO_JOINTS_HPP_
+#define SAMPLE_NODES__MOVE_TO_JOINTS_HPP_
 
 #include <string>
 
@@ -25,3 +29,5 @@ private:
 };
 
 }  // namespace vantrelo_arm::bt::sample_nodes
+
+#endif  // SAMPLE_NODES__MOVE_TO_JOINTS_HPP_

@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // PlaceTrash: opens the simulated gripper over the bin and lets the grabbed
 // trash ({aim_trash_info}) go. Trash class 252 always falls beside the bin.
-#pragma once
+#ifndef SAMPLE_NODES__PLACE_TRASH_HPP_
+#define SAMPLE_NODES__PLACE_TRASH_HPP_
 
 #include <string>
 
@@ -25,3 +29,5 @@ private:
 };
 
 }  // namespace vantrelo_arm::bt::sample_nodes
+
+#endif  // SAMPLE_NODES__PLACE_TRASH_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The plug-in's entry point: the simulated arm's node types under the IDs the
 // sample tree uses.
 #include <behaviortree_cpp/bt_factory.h>

@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // SetStatusCode: leaves a status code in the tree's "status_code", for the paths
 // of a tree whose nodes do not write one themselves (success, refused task).
-#pragma once
+#ifndef SAMPLE_NODES__SET_STATUS_CODE_HPP_
+#define SAMPLE_NODES__SET_STATUS_CODE_HPP_
 
 #include <behaviortree_cpp/action_node.h>
 
@@ -22,3 +26,5 @@ private:
 };
 
 }  // namespace vantrelo_arm::bt::sample_nodes
+
+#endif  // SAMPLE_NODES__SET_STATUS_CODE_HPP_

@@ -1,7 +1,11 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Base of the sample nodes that move the simulated arm: each takes a set time,
 // holds still while the proximity monitor asks the arm to stop, and reports a
 // failure through "status_code".
-#pragma once
+#ifndef SAMPLE_NODES__SIMULATED_ARM_ACTION_HPP_
+#define SAMPLE_NODES__SIMULATED_ARM_ACTION_HPP_
 
 #include <behaviortree_cpp/action_node.h>
 
@@ -60,3 +64,5 @@ private:
 };
 
 }  // namespace vantrelo_arm::bt::sample_nodes
+
+#endif  // SAMPLE_NODES__SIMULATED_ARM_ACTION_HPP_

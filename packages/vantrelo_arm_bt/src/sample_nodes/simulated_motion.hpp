@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The timing of one simulated arm motion: it takes a set time to complete and
 // makes progress only while no stop is requested.
-#pragma once
+#ifndef SAMPLE_NODES__SIMULATED_MOTION_HPP_
+#define SAMPLE_NODES__SIMULATED_MOTION_HPP_
 
 #include <chrono>
 
@@ -37,3 +41,5 @@ private:
 };
 
 }  // namespace vantrelo_arm::bt::sample_nodes
+
+#endif  // SAMPLE_NODES__SIMULATED_MOTION_HPP_

@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The status codes the sample arm nodes leave in "status_code", and the trash
 // classes that make the simulated arm fail, so a goal can choose the outcome.
-#pragma once
+#ifndef SAMPLE_NODES__STATUS_CODES_HPP_
+#define SAMPLE_NODES__STATUS_CODES_HPP_
 
 #include <cstddef>
 #include <cstdint>
@@ -30,3 +34,5 @@ constexpr uint8_t kClassPlaceDropped = 252;
 constexpr std::size_t kArmJointCount = 6;
 
 }  // namespace vantrelo_arm::bt::sample_nodes
+
+#endif  // SAMPLE_NODES__STATUS_CODES_HPP_

@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // What the behaviour-tree tests share: the built plug-in and libraries, a
 // tick loop like the task center's, and builders for the messages the trees read.
-#pragma once
+#ifndef BT__BT_TEST_SUPPORT_HPP_
+#define BT__BT_TEST_SUPPORT_HPP_
 
 #include <behaviortree_cpp/bt_factory.h>
 
@@ -49,3 +53,5 @@ private:
 };
 
 }  // namespace bt_test
+
+#endif  // BT__BT_TEST_SUPPORT_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The engine: plug-ins found by path or library name, errors that name what was
 // wrong, trees built on the caller's blackboard, and Groot2 monitoring.
 #include <arpa/inet.h>

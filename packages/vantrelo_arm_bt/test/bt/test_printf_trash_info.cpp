@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // PrintfTrashInfo's eleven lines, byte for byte as the console gets them, and
 // the call site they carry to the journal.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The sample plug-in's node types, each in a one-node tree built by the real
 // factory from the built plug-in, on a blackboard the test controls.
 #include <gtest/gtest.h>

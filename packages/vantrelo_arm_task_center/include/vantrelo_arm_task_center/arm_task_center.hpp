@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The arm task center: one ROS 2 node that runs every arm task by ticking a
 // behaviour tree, watches detected objects for the arm's safety and reports
 // its state.
@@ -12,7 +15,8 @@
 //
 // The data members keep the declaration order the node's interface fixes (the
 // two after `update_thread_stop_` were added later); do not reorder them.
-#pragma once
+#ifndef VANTRELO_ARM_TASK_CENTER__ARM_TASK_CENTER_HPP_
+#define VANTRELO_ARM_TASK_CENTER__ARM_TASK_CENTER_HPP_
 
 #include <behaviortree_cpp/bt_factory.h>
 
@@ -146,3 +150,5 @@ private:
 };
 
 }  // namespace vantrelo_arm
+
+#endif  // VANTRELO_ARM_TASK_CENTER__ARM_TASK_CENTER_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Construction and teardown of the task-center node: parameters, endpoints,
 // the status timer and the proximity worker.
 #include "vantrelo_arm_task_center/arm_task_center.hpp"

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Second start-up step: the blackboard and what it is seeded with, the engine,
 // the tree (retried until it builds) and the arm configuration file.
 #include <yaml-cpp/yaml.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Admission of goals and cancel requests: one task at a time.
 #include <common/logger.hpp>
 #include <common/utils.hpp>

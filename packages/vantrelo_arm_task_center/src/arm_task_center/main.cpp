@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Process entry of the arm task center: init ROS 2, build and initialise the
 // node, serve it on an 8-thread executor until SIGINT or SIGTERM. A signal
 // during start-up is a normal stop as well.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The object-proximity monitor: detector callbacks keep one flag per topic,
 // the worker combines them every cycle and asks the robot to stop.
 #include <cmath>

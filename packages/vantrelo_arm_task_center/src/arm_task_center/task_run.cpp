@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // One task run: seed the blackboard, tick the tree until it finishes, turn its
 // outcome into the action result, and ask for exception handling when the
 // status code calls for it.

@@ -1,6 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Book-keeping of the detached task threads, so that the process entry can
 // let a run that is still ending finish before the process exits.
-#pragma once
+#ifndef ARM_TASK_CENTER__TASK_THREADS_HPP_
+#define ARM_TASK_CENTER__TASK_THREADS_HPP_
 
 #include <chrono>
 
@@ -17,3 +21,5 @@ public:
 };
 
 }  // namespace vantrelo_arm
+
+#endif  // ARM_TASK_CENTER__TASK_THREADS_HPP_

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Copyright 2026 Vantrelo arm task center contributors
+# SPDX-License-Identifier: Apache-2.0
+
 # Runs the workspace's scripts/test on a throw-away workspace (a copy of the
 # scripts and two small packages) and checks what it promises: each DDS test
 # gets a ROS domain of its own even when the caller sets ROS_DOMAIN_ID, a

@@ -1,10 +1,14 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Several "hosts" on this machine for tests that run the node and its peers
 // on different computers: one network namespace per host, each joined by a
 // veth pair to a bridge in a namespace of its own (the link), with addresses
 // the test gives them. The link can lose packets or be cut for one host;
 // a host can be killed. Everything is removed when the object goes, and a
 // run that was killed leaves nothing behind for long: the next run removes it.
-#pragma once
+#ifndef VANTRELO_ARM_TEST_SUPPORT__HOST_NETWORK_HPP_
+#define VANTRELO_ARM_TEST_SUPPORT__HOST_NETWORK_HPP_
 
 #include <chrono>
 #include <map>
@@ -76,3 +80,5 @@ private:
 };
 
 }  // namespace test_support
+
+#endif  // VANTRELO_ARM_TEST_SUPPORT__HOST_NETWORK_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Fixture of the tests that run the arm_task_center executable against the
 // test peer: starts the node on a throw-away installation, shows its output
 // when a test fails, and stops it (expecting a clean exit) at the end.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The rest of the robot, as the node's tests see it: an action client, an
 // exception-handling service, detector publishers and listeners on the
 // node's outputs, all on one test node spun in the background.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A throw-away installation for one test: a package prefix holding the tree
 // file and arm configuration where the node looks them up, and a parameter
 // file with every parameter the node reads (each one can be changed or left out).

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Serves one node on a multi-threaded executor in a thread of its own for as
 // long as the object lives, leaving the main thread free to wait and print.
 #ifndef VANTRELO_ARM_TOOLS__BACKGROUND_SPIN_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Line-wise output of armctl. Scripts and tests read it while the tool runs, so
 // every line is written whole (callbacks on several threads never interleave)
 // and flushed at once.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // `armctl echo`: prints what the arm task center publishes (its heartbeat,
 // stop requests and exception reports), one time-stamped line per message.
 #ifndef VANTRELO_ARM_TOOLS__ECHO_COMMAND_HPP_

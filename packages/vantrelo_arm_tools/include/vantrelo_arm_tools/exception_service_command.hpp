@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // `armctl exception-service`: stands in for the robot's exception handling,
 // answering every ExceptionHandleSrv request with a chosen verdict after a
 // chosen delay.

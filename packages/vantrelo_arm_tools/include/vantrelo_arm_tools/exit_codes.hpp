@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The exit codes of armctl, shared by every subcommand so that scripts can
 // tell a failed outcome from a mistyped command line.
 #ifndef VANTRELO_ARM_TOOLS__EXIT_CODES_HPP_

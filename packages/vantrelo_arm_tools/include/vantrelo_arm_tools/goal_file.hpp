@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Reads an ArmTaskDecision goal from YAML whose keys are the message fields
 // (task_mode, aim_trash_info: {class_id, ..., map_pose: {position: {x, ...}}}).
 // Keys left out keep the message defaults; an unknown key, a wrong value or a

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Whether a ZeroMQ socket answers on a local TCP port: the behaviour-tree monitor (Groot2)
 // greets every connection with the ZMTP signature.
 #ifndef VANTRELO_ARM_TOOLS__MONITOR_PROBE_HPP_

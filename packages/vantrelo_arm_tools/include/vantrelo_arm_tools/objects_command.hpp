@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // `armctl objects`: plays a detector, publishing one fixed ObjectList at a
 // steady rate, so that the arm's proximity stop can be exercised by hand.
 #ifndef VANTRELO_ARM_TOOLS__OBJECTS_COMMAND_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // `armctl param list|get|set|dump NODE [NAME [VALUE]]`: a node's parameters through its
 // parameter services, printed as `ros2 param` prints them.
 #ifndef VANTRELO_ARM_TOOLS__PARAM_COMMAND_HPP_

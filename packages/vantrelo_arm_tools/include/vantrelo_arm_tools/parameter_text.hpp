@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Parameters as `ros2 param` writes and reads them: a value typed on the command line, the
 // "<Type> value is: <value>" line of get, and the YAML of dump.
 #ifndef VANTRELO_ARM_TOOLS__PARAMETER_TEXT_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // `armctl send-goal`: sends one ArmTaskDecision goal, built from options or a
 // YAML file, and reports acceptance, the result and the time it took.
 #ifndef VANTRELO_ARM_TOOLS__SEND_GOAL_COMMAND_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Waiting on the main thread of a subcommand while an executor serves the node
 // elsewhere: every wait ends early when ROS shuts down (SIGINT, SIGTERM), so
 // the operator can always stop armctl.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // `armctl status`: one health report of the arm's ROS graph — the task-center node, its
 // heartbeat, its action server, the exception-handling service, the detector topics and the
 // behaviour-tree monitor port — exiting 1 and naming what is missing unless all is well.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // One armctl verb: its options live in a CLI11 subcommand; it is checked
 // before ROS starts (so a mistyped value never reaches the network) and run
 // once ROS is initialised.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The node each armctl subcommand talks through.
 #ifndef VANTRELO_ARM_TOOLS__TOOL_NODE_HPP_
 #define VANTRELO_ARM_TOOLS__TOOL_NODE_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // `armctl tree`: a live view of the arm's behaviour tree through the node's
 // monitoring port, in the terminal (--once for one snapshot), in the browser
 // (--serve), as a record of every status change (--record), and the timeline

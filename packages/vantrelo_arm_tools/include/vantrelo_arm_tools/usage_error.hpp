@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The error armctl raises for anything the operator typed or wrote wrongly
 // (an option value, a goal file); the entry point turns it into exit code 2.
 #ifndef VANTRELO_ARM_TOOLS__USAGE_ERROR_HPP_

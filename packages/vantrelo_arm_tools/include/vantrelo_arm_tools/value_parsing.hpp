@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Strict conversions of operator-typed text (option values, goal-file scalars)
 // into numbers, flags, poses and objects. Every function takes `what`, the
 // option or key the text came from, and throws UsageError naming it and the

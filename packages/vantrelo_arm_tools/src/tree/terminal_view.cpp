@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 #include "vantrelo_arm_tools/tree/terminal_view.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The page's own files, served from memory: nothing is fetched from the network.
 #ifndef TREE__WEB_PAGE_HPP_
 #define TREE__WEB_PAGE_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A program started by a test or a benchmark: its standard output and error
 // are collected as they come, so the caller can wait for a line, signal the
 // program and read how it ended.

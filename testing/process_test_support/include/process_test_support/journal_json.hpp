@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Reads the output of `journalctl -o json`: one JSON object per line, whose
 // fields are strings, byte arrays (values journalctl cannot print as text),
 // null, or arrays of those (fields that occur more than once in an entry).

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A systemd-journald for journal tests on machines whose PID 1 is not systemd:
 // uses the daemon that is already running, or starts one and stops it again.
 #ifndef PROCESS_TEST_SUPPORT__JOURNALD_SESSION_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // SetBlackboard: writes "value" (a literal or another entry's "{key}") into
 // the entry named by "output_key".
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Sleep: answers RUNNING for msec milliseconds, then SUCCESS; it wakes the
 // tree up when the time is over.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // A value or an error: the return type of port reads and writes, where a
 // missing or unconvertible value is an ordinary outcome, not an exception.
 #pragma once

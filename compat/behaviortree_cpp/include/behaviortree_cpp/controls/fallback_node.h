@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Fallback: ticks its children in order until one succeeds.
 #pragma once
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // IfThenElse: the first child is the condition; on SUCCESS the second child is
 // ticked, on FAILURE the third (or FAILURE is returned when there are two).
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Parallel: ticks every child on each tick; succeeds when success_count
 // children succeeded, fails when failure_count failed (negative counts are
 // relative to the number of children, -1 meaning all of them).

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // ReactiveFallback: every tick starts again from the first child; a running
 // child is halted as soon as an earlier one succeeds.
 #pragma once

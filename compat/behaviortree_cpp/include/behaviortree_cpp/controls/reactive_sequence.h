@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // ReactiveSequence: every tick starts again from the first child, so earlier
 // conditions are checked again while a later child runs.
 #pragma once

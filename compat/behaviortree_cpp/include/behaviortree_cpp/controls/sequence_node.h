@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Sequence: ticks its children in order until one fails; a running child is
 // resumed on the next tick without ticking the earlier ones again.
 #pragma once

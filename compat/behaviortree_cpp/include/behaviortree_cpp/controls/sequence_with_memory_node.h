@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // SequenceWithMemory: like Sequence, but after a failure the next tick resumes
 // at the child that failed instead of starting over.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Delay: waits delay_msec milliseconds (answering RUNNING) before it ticks
 // its child for the first time.
 #pragma once

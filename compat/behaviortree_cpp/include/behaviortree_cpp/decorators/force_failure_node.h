@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // ForceFailure: a finished child always counts as FAILURE.
 #pragma once
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // ForceSuccess: a finished child always counts as SUCCESS.
 #pragma once
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Inverter: SUCCESS becomes FAILURE and FAILURE becomes SUCCESS.
 #pragma once
 

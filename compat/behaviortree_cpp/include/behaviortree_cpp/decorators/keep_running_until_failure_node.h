@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // KeepRunningUntilFailure: answers RUNNING while the child succeeds, FAILURE
 // when it fails.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Repeat: ticks a succeeding child again until it succeeded num_cycles times
 // (-1: without limit); a failure ends the loop.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // RetryUntilSuccessful: ticks a failing child again, up to num_attempts times
 // (-1: without limit).
 #pragma once

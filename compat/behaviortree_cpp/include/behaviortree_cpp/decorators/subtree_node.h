@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // SubTree: the node that stands for an included tree in its parent; its only
 // child is the root of the subtree, which works on a child blackboard.
 #pragma once

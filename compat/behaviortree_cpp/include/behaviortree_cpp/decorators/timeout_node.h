@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Timeout: halts the child and fails when it is still running after msec
 // milliseconds.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // The base of loggers that observe every status change of a tree's nodes.
 #pragma once
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Live monitoring of a tree by Groot2: a ZeroMQ server that answers Groot2's
 // requests (the tree, the node statuses, the blackboards, the recorded status
 // changes) while the tree runs.

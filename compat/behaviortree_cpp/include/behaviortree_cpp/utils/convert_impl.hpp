@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Range-checked conversions between the numeric types an Any can hold, and the
 // parsing of numbers from text; a conversion that would lose information fails.
 #pragma once

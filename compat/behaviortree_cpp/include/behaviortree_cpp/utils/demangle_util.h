@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Human-readable names of C++ types, for error messages and Groot2 models.
 #pragma once
 

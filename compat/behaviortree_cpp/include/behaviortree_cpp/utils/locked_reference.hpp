@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // A pointer that holds a mutex for as long as it lives: access to a
 // blackboard value while its entry is locked against other threads.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // BT::Any: the type-erased value of a blackboard entry or a port default.
 // Numbers are stored widened (int64_t, uint64_t, double) and keep their original
 // type, so a cast to another numeric type succeeds exactly when it loses nothing.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // A minimal observer list: subscribers stay registered for as long as they
 // hold the returned handle.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // String concatenation used to compose error messages and log lines.
 #pragma once
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // One-shot timers served by a single thread: nodes that wait for a duration
 // use them to wake their tree up when the time has come.
 #pragma once

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: MIT
+
 // Lets a node cut short the sleep between two ticks of its tree.
 #pragma once
 

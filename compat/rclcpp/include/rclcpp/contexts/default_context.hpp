@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The process-wide context rclcpp::init, ok and shutdown act on by default.
 #ifndef RCLCPP__CONTEXTS__DEFAULT_CONTEXT_HPP_
 #define RCLCPP__CONTEXTS__DEFAULT_CONTEXT_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Internal: what an executor runs. Subscriptions, services, clients and timers
 // are executables; DDS listeners only mark them ready and wake the executor,
 // which then runs execute() on one of its own threads.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The exception types rclcpp throws (names, bases and what() texts of rclcpp 16), and the
 // mapping of an rcl return code plus error state to one of them.
 #ifndef RCLCPP__EXCEPTIONS__EXCEPTIONS_HPP_

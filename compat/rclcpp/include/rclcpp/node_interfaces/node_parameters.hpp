@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A node's parameters: the declared ones with their values and descriptors, the overrides the
 // node was started with, and the callbacks that may refuse a change. Thread-safe; rclcpp::Node
 // and the node's parameter services forward here.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Errors of argument parsing, located like rcl's.
 #include "rclcpp/arguments/argument_error.hpp"
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // An error found while reading ROS arguments, with rcl's "<message>, at <file>:<line>" text.
 #ifndef RCLCPP__ARGUMENTS__ARGUMENT_ERROR_HPP_
 #define RCLCPP__ARGUMENTS__ARGUMENT_ERROR_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The --ros-args parser. Flag handling, rule grammar and error texts follow rcl (arguments.c):
 // rule names are made of rcl's lexer tokens, (([a-zA-Z](_)?)|_)([0-9a-zA-Z](_)?)*, separated by
 // '/' (names) or '.' (parameter names).

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The ROS part of a command line (--ros-args ... [--]), parsed as rcl parses it: remap rules,
 // parameter overrides from -p and --params-file, log levels, enclave and logging switches.
 #ifndef RCLCPP__ARGUMENTS__ARGUMENTS_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Ordered per-node parameter rules.
 #include "rclcpp/arguments/parameter_rules.hpp"
 

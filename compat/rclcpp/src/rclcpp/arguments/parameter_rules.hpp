@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Parameter values per node-name pattern, collected from -p rules and parameter files in
 // command-line order (rcl's rcl_params_t): a pattern keeps the place where it first appeared,
 // a parameter set again under the same pattern takes the new value in its old place.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rcl failures as rclcpp exceptions: the return code picks the type, the error state the text.
 #include <string>
 #include <utility>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rcl's YAML typing on top of yaml-cpp: yaml-cpp tags plain scalars "?" and quoted ones "!",
 // which is the distinction rcl makes between typed values and strings.
 #include "rclcpp/arguments/yaml_values.hpp"

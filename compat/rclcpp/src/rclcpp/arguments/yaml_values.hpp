@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // YAML text to parameter values with the typing rules of rcl_yaml_param_parser, for -p values
 // and parameter files.
 #ifndef RCLCPP__ARGUMENTS__YAML_VALUES_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Internal access to a CallbackGroup: its entities, its wake target and the
 // flag its executor keeps while one of its callbacks runs.
 #ifndef RCLCPP__CORE__CALLBACK_GROUP_ACCESS_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Context: init parses the command line and checks the environment; the DDS
 // participant is made with the first node; shutdown wakes every executor and
 // every sleep_for on the context.

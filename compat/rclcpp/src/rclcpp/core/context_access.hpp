@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Internal access to a Context's state: its parsed global arguments, its DDS
 // participant (created with the first node) and the executors to wake on shutdown.
 #ifndef RCLCPP__CORE__CONTEXT_ACCESS_HPP_

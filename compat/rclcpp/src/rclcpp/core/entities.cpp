@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Publisher, subscription and timer bases: the DDS endpoints behind them and
 // the type-erased halves of publish and take.
 #include <chrono>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // ExecutorCore: a scan over the nodes' groups under one lock. A mutually
 // exclusive group is claimed for the length of one callback; callbacks always
 // run outside the lock, on the executor's threads.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The scheduling core shared by every executor: which entity runs next, under
 // which callback-group rule, and how idle threads sleep until woken.
 #ifndef RCLCPP__CORE__EXECUTOR_CORE_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Executor, SingleThreadedExecutor, MultiThreadedExecutor and the free spin
 // functions, on ExecutorCore.
 #include "rclcpp/executors.hpp"

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // FutureReturnCode printing.
 #include "rclcpp/future_return_code.hpp"
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Logger and the RCLCPP_* macro back end, on rcutils' console logging (the
 // output format, stderr default and RCUTILS_* settings of ROS 2) and /rosout.
 #include "rcutils/logging.h"

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Rate-limited warnings about malformed samples.
 #include "rclcpp/core/malformed_sample_warnings.hpp"
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Warnings about dropped malformed samples, at most one line per endpoint and
 // interval: a peer that keeps sending garbage must not flood the log, and
 // what it sent is still counted.

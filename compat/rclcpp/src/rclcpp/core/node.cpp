@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Node: construction (identity, parameters from the overrides) and the
 // non-template members.
 #include "rclcpp/node.hpp"

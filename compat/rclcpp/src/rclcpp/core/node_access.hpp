@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Internal access to a Node's core, which executors serve; kept out of Node's
 // public API.
 #ifndef RCLCPP__CORE__NODE_ACCESS_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // NodeBuiltins: the topics, services and parameters every rclcpp node has.
 #include "rclcpp/core/node_builtins.hpp"
 

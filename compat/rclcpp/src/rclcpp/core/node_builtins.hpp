@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // What a node built on rclcpp serves besides its own entities: /parameter_events, /rosout,
 // the parameter services and the use_sim_time switch of its ROS clock.
 #ifndef RCLCPP__CORE__NODE_BUILTINS_HPP_

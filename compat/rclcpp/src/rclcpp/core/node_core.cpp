@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // NodeCore: identity, graph registration and the node's callback groups.
 #include "rclcpp/core/node_core.hpp"
 

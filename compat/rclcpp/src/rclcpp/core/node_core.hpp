@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Internal state of a Node shared with its entities: context, participant,
 // identity and name resolution, callback groups, and the executor serving it.
 #ifndef RCLCPP__CORE__NODE_CORE_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Several entities of one callback group run as one executable that prefers
 // them in a fixed order (Executable::serve_in_order).
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Registry of /rosout publishers and the Log message of one line.
 #include "rclcpp/core/rosout.hpp"
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The /rosout publishers of the live nodes, by logger name: RCLCPP_* lines of a node's logger
 // also go out as rcl_interfaces/msg/Log, as rcl's rosout output handler sends them.
 #ifndef RCLCPP__CORE__ROSOUT_HPP_

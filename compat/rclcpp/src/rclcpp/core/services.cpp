@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Client and service bases: request/reply endpoints with rmw_cyclonedds' in-band
 // header and client/service ids, so real ROS 2 peers match and answer ours.
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // SIGINT/SIGTERM handling. The handler itself only writes the signal number to
 // a pipe (async-signal-safe) and chains to the handler it replaced; a thread
 // reads the pipe, logs, and shuts the contexts down.

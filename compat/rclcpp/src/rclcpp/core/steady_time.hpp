@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The steady-clock reading timers and the executor schedule by, in nanoseconds.
 #ifndef RCLCPP__CORE__STEADY_TIME_HPP_
 #define RCLCPP__CORE__STEADY_TIME_HPP_

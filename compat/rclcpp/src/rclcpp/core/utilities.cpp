@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // init, ok, shutdown and the other free functions, on the default context
 // unless one is given.
 #include "rclcpp/utilities.hpp"

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // How ready entities wake an executor: the executor owns a Waker (the lock its
 // threads scan under, and their condition variable); each callback group has a
 // WakeTarget naming the Waker of the executor serving it, if any.

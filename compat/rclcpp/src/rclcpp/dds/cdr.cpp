@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // CDR walker over rosidl introspection tables. The in-memory size of every
 // rosidl C++ primitive equals its CDR size, so contiguous arrays are copied in
 // one go; bool sequences (std::vector<bool>) go through fetch/assign.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // CDR (XCDR1, little-endian on write) encoding of rosidl C++ messages, driven by
 // their introspection tables: one generic walker for every generated type.
 #ifndef RCLCPP__DDS__CDR_HPP_

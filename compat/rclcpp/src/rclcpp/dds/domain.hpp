@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The DDS domain a context joins: ROS_DOMAIN_ID, and the loopback-only default
 // configuration unless ROS_LOCALHOST_ONLY=0 or CYCLONEDDS_URI says otherwise.
 #ifndef RCLCPP__DDS__DOMAIN_HPP_

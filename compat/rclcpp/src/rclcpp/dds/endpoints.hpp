@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // DDS readers and writers for ROS endpoints: name mangling, type names, the QoS
 // mapping of rmw_cyclonedds, and RAII wrappers that own the DDS entities.
 #ifndef RCLCPP__DDS__ENDPOINTS_HPP_

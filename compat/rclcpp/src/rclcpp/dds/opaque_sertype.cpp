@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The opaque-CDR sertype and serdata operations Cyclone calls. The type is
 // keyless: every key comparison is equal and the key hash is zero.
 #include "rclcpp/dds/opaque_sertype.hpp"

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A Cyclone DDS sertype whose samples are CDR bytes our own serializer wrote:
 // Cyclone only carries them, so one sertype serves every ROS type.
 #ifndef RCLCPP__DDS__OPAQUE_SERTYPE_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Participant creation and the ros_discovery_info snapshot of its nodes.
 #include "rclcpp/dds/participant.hpp"
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The one DDS participant of a context, and the graph description it publishes
 // on ros_discovery_info so that ROS 2 tools see our nodes and their endpoints.
 #ifndef RCLCPP__DDS__PARTICIPANT_HPP_

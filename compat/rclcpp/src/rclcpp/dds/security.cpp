@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The keystore lookup of rcl and the participant properties of rmw_cyclonedds.
 #include "rclcpp/dds/security.hpp"
 

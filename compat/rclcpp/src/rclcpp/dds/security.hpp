@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // DDS Security as ROS 2 configures it: rcl finds the enclave's directory in
 // the keystore from ROS_SECURITY_*, rmw_cyclonedds hands its files to Cyclone's
 // built-in authentication, access control and cryptography plug-ins.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Name rules and their messages, as rmw and rcl word them.
 #include "rclcpp/names/name_validation.hpp"
 

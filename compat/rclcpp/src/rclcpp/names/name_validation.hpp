@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The name rules of rmw (node names, namespaces, fully qualified topic names) and of rcl (topic
 // names before expansion), with their error texts and the index of the offending character.
 #ifndef RCLCPP__NAMES__NAME_VALIDATION_HPP_

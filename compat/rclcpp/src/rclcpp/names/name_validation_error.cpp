@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The text of a name error: the reason, the name quoted, and a caret under the offending char.
 #include <string>
 

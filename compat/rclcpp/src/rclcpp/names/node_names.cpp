@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Node identity and name resolution through remap rules.
 #include "rclcpp/names/node_names.hpp"
 

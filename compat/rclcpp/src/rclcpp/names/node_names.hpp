@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A node's final name and namespace after remapping, and the resolution of its topic and
 // service names through the remap rules (rcl_node_init, rcl_node_resolve_name).
 #ifndef RCLCPP__NAMES__NODE_NAMES_HPP_

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Topic and service name expansion (rcl) and its exceptions (rclcpp).
 #include "rclcpp/names/topic_names.hpp"
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // rcl's expansion of topic and service names, with its return codes.
 #ifndef RCLCPP__NAMES__TOPIC_NAMES_HPP_
 #define RCLCPP__NAMES__TOPIC_NAMES_HPP_

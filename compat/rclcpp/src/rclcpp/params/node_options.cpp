@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Node options: plain values; the arguments are parsed when the node is created.
 #include "rclcpp/node_options.hpp"
 

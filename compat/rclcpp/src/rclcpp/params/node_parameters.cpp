@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Declared parameters, their typing rules and atomic changes, as rclcpp's NodeParameters
 // applies them.
 #include "rclcpp/node_interfaces/node_parameters.hpp"

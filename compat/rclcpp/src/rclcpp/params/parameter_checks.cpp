@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Type and range checks of parameter values, as rclcpp's NodeParameters applies them.
 #include "rclcpp/params/parameter_checks.hpp"
 

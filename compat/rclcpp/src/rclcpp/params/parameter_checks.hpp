@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The checks a new parameter value must pass against its descriptor before any callback sees
 // it: the declared type and the integer or floating-point range, with rclcpp's reasons.
 #ifndef RCLCPP__PARAMS__PARAMETER_CHECKS_HPP_

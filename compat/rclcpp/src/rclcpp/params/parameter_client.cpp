@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // AsyncParametersClient: one client per parameter service of the remote node; each answer
 // completes a promise (and runs the caller's callback) in the client's callback group.
 #include "rclcpp/parameter_client.hpp"

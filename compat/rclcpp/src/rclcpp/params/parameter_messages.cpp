@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Parameters to and from their rcl_interfaces messages, as the parameter services and events
 // carry them.
 #include <stdexcept>

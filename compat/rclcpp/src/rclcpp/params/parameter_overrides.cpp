@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Override resolution by node name pattern.
 #include "rclcpp/params/parameter_overrides.hpp"
 

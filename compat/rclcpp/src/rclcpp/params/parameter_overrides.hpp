@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The parameter overrides that apply to one node, from the command line's rules and the node's
 // options, with rclcpp's precedence.
 #ifndef RCLCPP__PARAMS__PARAMETER_OVERRIDES_HPP_

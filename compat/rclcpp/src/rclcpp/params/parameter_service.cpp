@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Parameter services: requests go to the node's parameters; an unknown name gives the empty
 // answer and a refused set its reason, never an exception out of the callback.
 #include "rclcpp/params/parameter_service.hpp"

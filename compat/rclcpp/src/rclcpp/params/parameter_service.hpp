@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The six parameter services of a node (~/describe_parameters, ~/get_parameters,
 // ~/get_parameter_types, ~/list_parameters, ~/set_parameters, ~/set_parameters_atomically),
 // answering as rclcpp's ParameterService does.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Type names and text forms of parameter values, spelled as rclcpp prints them.
 #include "rclcpp/parameter_value.hpp"
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Current time per clock type: CLOCK_REALTIME for system and ROS time, CLOCK_MONOTONIC for
 // steady time, as rcl reads them.
 #include "rclcpp/clock.hpp"

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // How a node's time source drives its ROS clock from /clock.
 #ifndef RCLCPP__TIME__CLOCK_ACCESS_HPP_
 #define RCLCPP__TIME__CLOCK_ACCESS_HPP_

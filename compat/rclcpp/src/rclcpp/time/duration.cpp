@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Duration arithmetic with the int64 range checks rclcpp makes.
 #include "rclcpp/duration.hpp"
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Time points of one clock type; mixing clock types is refused as rclcpp refuses it.
 #include "rclcpp/time.hpp"
 

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // How an action server or client reports a bad action name: as rcl_action does, with its own
 // return code inside an rclcpp::exceptions::RCLError, not as a topic or service name error.
 #ifndef RCLCPP_ACTION__DETAIL__ACTION_NAME_ERROR_HPP_

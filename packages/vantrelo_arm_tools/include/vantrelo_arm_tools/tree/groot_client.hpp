@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A client of the tree monitoring port (the Groot2 protocol, version 2, on a
 // ZeroMQ REQ socket): asks for the tree's XML, the node statuses, the
 // blackboards and the server's recording of status changes. Every request

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The status of one tree node as the monitoring port reports it: one byte,
 // 0..4 for IDLE, RUNNING, SUCCESS, FAILURE, SKIPPED, and 10 + the previous
 // status for a node that finished and was reset to IDLE (so a node that ran

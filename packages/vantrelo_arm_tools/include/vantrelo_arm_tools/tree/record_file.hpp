@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The record of a monitoring session, one JSON object per line: "start",
 // then "tree" (the nodes), "status" (a node's status changed) and "entry"
 // (a blackboard entry changed), each with "t", seconds since the start.

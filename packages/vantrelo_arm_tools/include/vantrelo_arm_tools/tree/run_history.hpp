@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // What the monitor saw, cut into runs: a run starts when the root node starts
 // RUNNING and ends when it stops. Each run keeps every status change and
 // blackboard change inside it, for the timeline pictures. The live view and

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The two pictures of a tree, as standalone SVG text with every name escaped:
 // the tree drawn top-down (each node a box whose element id is "n<index>",
 // so a page can recolour it), and the timeline of runs (one row per node,

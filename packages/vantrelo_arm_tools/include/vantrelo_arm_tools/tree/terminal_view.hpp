@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The tree as text for a terminal: a header with the monitor's address, the
 // current run and its elapsed time and the blackboard's status code, then one
 // line per node (indented by depth, name, type, status), the running path

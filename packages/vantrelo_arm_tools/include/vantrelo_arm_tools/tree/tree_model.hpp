@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The shape of a monitored tree, read from the XML that the monitoring port
 // sends for a full-tree request: every node with its UID, instance name, type
 // and kind, in depth-first order, subtrees spliced under their SubTree node.

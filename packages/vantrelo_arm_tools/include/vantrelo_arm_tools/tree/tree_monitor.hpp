@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Watches a tree through the monitoring port: fetches its shape once (again
 // when the node rebuilds it), then follows its statuses and blackboard, turns
 // what changed into events for the listeners and keeps the run history.

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Node names, types and blackboard values come from the monitored node's XML
 // file and memory: text from outside. These make such text safe for the
 // terminal (no control sequences) and for HTML/SVG (no markup).

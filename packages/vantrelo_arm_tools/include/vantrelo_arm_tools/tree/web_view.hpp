@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The browser view of a monitored tree: a small HTTP server (cpp-httplib)
 // serving one page built from our own files only: the tree as SVG, recoloured
 // from /state.json several times a second, the blackboard in a side table and

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Publishes its name on one topic and listens there: started twice at once
 // (the second start waits for the first in the directory PROBE_RENDEZVOUS),
 // it fails when it hears the other, i.e. when both share a ROS domain.
