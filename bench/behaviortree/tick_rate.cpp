@@ -8,6 +8,7 @@
 //
 //   bt_tick_rate [seconds per measurement, default 2] [Groot2 port, default 17190]
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -37,7 +38,7 @@ double ticksPerSecond(BT::Tree & tree, double seconds)
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const auto end = start + std::chrono::duration<double>(seconds);
-  long ticks = 0;
+  int64_t ticks = 0;
   while (Clock::now() < end) {
     for (int i = 0; i < 100; i++) {
       if (tree.tickOnce() != BT::NodeStatus::SUCCESS) {
@@ -76,12 +77,12 @@ int main(int argc, char ** argv)
   tree.applyVisitor([&nodes](const BT::TreeNode *) { nodes++; });
 
   const double bare = ticksPerSecond(tree, seconds);
-  std::cout << "tree of " << nodes << " nodes: " << static_cast<long>(bare) << " ticks/s ("
+  std::cout << "tree of " << nodes << " nodes: " << static_cast<int64_t>(bare) << " ticks/s ("
             << 1e6 / bare << " us per tick)" << std::endl;
 
   BT::Groot2Publisher publisher(tree, port);
   const double observed = ticksPerSecond(tree, seconds);
-  std::cout << "with Groot2Publisher on port " << port << ": " << static_cast<long>(observed)
+  std::cout << "with Groot2Publisher on port " << port << ": " << static_cast<int64_t>(observed)
             << " ticks/s (" << 1e6 / observed << " us per tick)" << std::endl;
   return 0;
 }

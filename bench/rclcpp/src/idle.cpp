@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,32 +41,32 @@ int run_node(bool with_timer)
 }
 
 // utime + stime in clock ticks, from /proc/<pid>/stat.
-long cpu_ticks(pid_t pid)
+int64_t cpu_ticks(pid_t pid)
 {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   std::istringstream fields(content.substr(content.rfind(')') + 2));
   std::string field;
-  long utime = 0;
-  long stime = 0;
+  int64_t utime = 0;
+  int64_t stime = 0;
   for (int i = 3; i <= 15 && fields >> field; ++i) {
     if (i == 14) {
-      utime = std::stol(field);
+      utime = std::stoll(field);
     } else if (i == 15) {
-      stime = std::stol(field);
+      stime = std::stoll(field);
     }
   }
   return utime + stime;
 }
 
 // CPU time of all threads in nanoseconds, from /proc/<pid>/task/*/schedstat.
-long long cpu_ns(pid_t pid)
+int64_t cpu_ns(pid_t pid)
 {
-  long long total = 0;
+  int64_t total = 0;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   for (const auto & entry : std::filesystem::directory_iterator(tasks)) {
     std::ifstream schedstat(entry.path() / "schedstat");
-    long long on_cpu = 0;
+    int64_t on_cpu = 0;
     if (schedstat >> on_cpu) {
       total += on_cpu;
     }
@@ -89,17 +91,18 @@ void measure(const char * self, const char * mode, int seconds)
   test_support::ChildProcess node(self, {mode});
   const pid_t pid = node.pid();
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  const long ticks_per_second = sysconf(_SC_CLK_TCK);
-  const long before = cpu_ticks(pid);
-  const long long before_ns = cpu_ns(pid);
+  const int64_t ticks_per_second = sysconf(_SC_CLK_TCK);
+  const int64_t before = cpu_ticks(pid);
+  const int64_t before_ns = cpu_ns(pid);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const long after = cpu_ticks(pid);
-  const long long after_ns = cpu_ns(pid);
+  const int64_t after = cpu_ticks(pid);
+  const int64_t after_ns = cpu_ns(pid);
   const double wall =
     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
-    "%-10s CPU %.4f %% of a core over %.0f s (schedstat; %ld ticks of 1/%ld s in /proc/stat), "
+    "%-10s CPU %.4f %% of a core over %.0f s (schedstat; %" PRId64 " ticks of 1/%" PRId64
+    " s in /proc/stat), "
     "VmRSS%s, threads%s\n",
     mode, 100.0 * static_cast<double>(after_ns - before_ns) / 1e9 / wall, wall, after - before,
     ticks_per_second, status_field(pid, "VmRSS").c_str(), status_field(pid, "Threads").c_str());

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench_types.h"
+#include "bench_types.h"  // NOLINT(build/include_subdir): idlc writes it to the build folder
 #include "dds/dds.h"
 #include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"

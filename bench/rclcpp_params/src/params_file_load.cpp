@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,7 +25,7 @@ double seconds_since(std::chrono::steady_clock::time_point start)
 }
 
 // Integers, doubles, strings and short arrays in turn, in nested groups.
-std::string write_params_file(long count)
+std::string write_params_file(int64_t count)
 {
   char path[] = "/tmp/params_file_load_XXXXXX";
   const int fd = mkstemp(path);
@@ -34,7 +36,7 @@ std::string write_params_file(long count)
   close(fd);
   std::ofstream file(path);
   file << "/**:\n  ros__parameters:\n";
-  for (long i = 0; i < count; ++i) {
+  for (int64_t i = 0; i < count; ++i) {
     if (i % 1000 == 0) {
       file << "    group_" << i / 1000 << ":\n";
     }
@@ -60,7 +62,7 @@ std::string write_params_file(long count)
 
 int main(int argc, char ** argv)
 {
-  const long count = argc > 1 ? std::atol(argv[1]) : 80000;
+  const int64_t count = argc > 1 ? std::atoll(argv[1]) : 80000;
   const std::string path = write_params_file(count);
   std::vector<std::string> args{"params_file_load", "--ros-args", "--params-file", path};
   std::vector<char *> c_args;
@@ -82,7 +84,7 @@ int main(int argc, char ** argv)
   rclcpp::Parameter last_parameter;
   const bool declared = count == 0 || node->get_parameter(last, last_parameter);
 
-  std::printf("parameters in the file:          %ld\n", count);
+  std::printf("parameters in the file:          %" PRId64 "\n", count);
   std::printf("rclcpp::init with --params-file: %.3f s\n", init_s);
   std::printf(
     "node declaring them all:         %.3f s (last one %s)\n", node_s,

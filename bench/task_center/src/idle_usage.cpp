@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <rclcpp/rclcpp.hpp>
@@ -61,10 +63,10 @@ struct Usage
 {
   double cpu_percent = 0.0;
   double cpu_ms = 0.0;
-  long rss_start_kib = 0;
-  long rss_end_kib = 0;
-  long rss_max_kib = 0;
-  long threads = 0;
+  int64_t rss_start_kib = 0;
+  int64_t rss_end_kib = 0;
+  int64_t rss_max_kib = 0;
+  int64_t threads = 0;
 };
 
 // Samples `pid` once a second over `window` after letting it settle.
@@ -87,7 +89,7 @@ Usage Measure(pid_t pid, std::chrono::seconds window)
   return usage;
 }
 
-std::string MiB(long kib) { return Fixed(static_cast<double>(kib) / 1024.0, 1); }
+std::string MiB(int64_t kib) { return Fixed(static_cast<double>(kib) / 1024.0, 1); }
 
 }  // namespace
 
@@ -114,8 +116,8 @@ int main(int argc, char ** argv)
     minimal.WaitExit(10s);
 
     std::printf(
-      "Idle usage over %lld s (no goal; 2 detector topics at 10 Hz, object 5 m away)\n",
-      static_cast<long long>(window.count()));
+      "Idle usage over %" PRId64 " s (no goal; 2 detector topics at 10 Hz, object 5 m away)\n",
+      static_cast<int64_t>(window.count()));
     task_center_bench::FigureTable table({"figure", "arm_task_center", "minimal_timer_node"});
     table.AddRow(
       {"CPU, % of one core", Fixed(node.cpu_percent, 2), Fixed(baseline.cpu_percent, 2)});

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace task_center_bench
@@ -18,8 +19,8 @@ struct ProcessSample
 {
   std::chrono::steady_clock::time_point at;
   double cpu_seconds = 0.0;  // utime + stime
-  long rss_kib = 0;          // VmRSS
-  long threads = 0;
+  int64_t rss_kib = 0;       // VmRSS
+  int64_t threads = 0;
 };
 
 // Throws std::runtime_error naming the file when the process is gone or the

@@ -43,8 +43,9 @@ constexpr const char * kClientHost = "client";
 // Built by main before ROS starts; the test process runs in the client host.
 std::unique_ptr<HostNetwork> network;
 // Why this machine cannot have the hosts (the tests skip), or why building them failed.
-std::string network_unavailable;
-std::string network_error;
+// Set by main before any test runs and read only by the tests.
+std::string network_unavailable;  // NOLINT(runtime/string)
+std::string network_error;        // NOLINT(runtime/string)
 
 std::string FindArmctl()
 {

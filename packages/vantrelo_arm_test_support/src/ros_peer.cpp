@@ -4,6 +4,7 @@
 #include "vantrelo_arm_test_support/ros_peer.hpp"
 
 #include <future>
+#include <utility>
 
 namespace test_support
 {

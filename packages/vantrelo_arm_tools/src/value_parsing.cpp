@@ -93,7 +93,7 @@ std::int64_t parse_integer(
   }
   errno = 0;
   char * end = nullptr;
-  const long long number = std::strtoll(value.c_str(), &end, 10);
+  const auto number = std::strtoll(value.c_str(), &end, 10);
   if (errno == ERANGE || number < min || number > max) {
     refuse(what, expected, text);
   }

@@ -109,11 +109,11 @@ Layout layout(const std::string & type, std::vector<Field> fields)
 // Names the type in failure messages instead of dumping the table's bytes.
 void PrintTo(const Layout & layout, std::ostream * os) { *os << layout.type; }
 
-const std::string kPose = "geometry_msgs::msg::Pose";
-const std::string kVector3 = "geometry_msgs::msg::Vector3";
-const std::string kHeader = "std_msgs::msg::Header";
-const std::string kUuid = "unique_identifier_msgs::msg::UUID";
-const std::string kTime = "builtin_interfaces::msg::Time";
+const char kPose[] = "geometry_msgs::msg::Pose";
+const char kVector3[] = "geometry_msgs::msg::Vector3";
+const char kHeader[] = "std_msgs::msg::Header";
+const char kUuid[] = "unique_identifier_msgs::msg::UUID";
+const char kTime[] = "builtin_interfaces::msg::Time";
 
 std::vector<Layout> interface_layouts()
 {

@@ -24,12 +24,12 @@ public:
   explicit Duration(std::chrono::nanoseconds nanoseconds);
 
   template <class Rep, class Period>
-  Duration(const std::chrono::duration<Rep, Period> & duration)
+  Duration(const std::chrono::duration<Rep, Period> & duration)  // NOLINT(runtime/explicit)
   : Duration(std::chrono::duration_cast<std::chrono::nanoseconds>(duration))
   {
   }
 
-  Duration(const builtin_interfaces::msg::Duration & duration_msg);
+  Duration(const builtin_interfaces::msg::Duration & duration_msg);  // NOLINT(runtime/explicit)
 
   explicit Duration(const rcl_duration_t & duration);
 

@@ -28,7 +28,8 @@ public:
   Time(const Time & rhs);
 
   /// Throws std::runtime_error for a message with negative seconds.
-  Time(const builtin_interfaces::msg::Time & time_msg, rcl_clock_type_t clock_type = RCL_ROS_TIME);
+  Time(  // NOLINT(runtime/explicit)
+    const builtin_interfaces::msg::Time & time_msg, rcl_clock_type_t clock_type = RCL_ROS_TIME);
 
   explicit Time(const rcl_time_point_t & time_point);
 

@@ -10,7 +10,7 @@
 #include <stdlib.h>
 
 #include "dds/dds.h"
-#include "wire_types.h"
+#include "wire_types.h"  // NOLINT(build/include_subdir): idlc writes it to the build folder
 
 static volatile sig_atomic_t stop = 0;
 
@@ -41,10 +41,10 @@ static struct echo make_echo(
   const char * in, const char * out)
 {
   struct echo e;
-  e.reader = dds_create_reader(
-    participant, dds_create_topic(participant, type, in, NULL, NULL), qos, NULL);
-  e.writer = dds_create_writer(
-    participant, dds_create_topic(participant, type, out, NULL, NULL), qos, NULL);
+  e.reader =
+    dds_create_reader(participant, dds_create_topic(participant, type, in, NULL, NULL), qos, NULL);
+  e.writer =
+    dds_create_writer(participant, dds_create_topic(participant, type, out, NULL, NULL), qos, NULL);
   e.type = type;
   return e;
 }

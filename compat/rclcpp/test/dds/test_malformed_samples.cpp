@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -242,7 +243,7 @@ TEST_F(MalformedSamples, EveryTruncationOfAValidSampleIsDropped)
   int written = 0;
   for (size_t length = 4; length + 4 <= full.size(); ++length) {
     writer.write(
-      std::vector<unsigned char>(full.begin(), full.begin() + static_cast<long>(length)));
+      std::vector<unsigned char>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));
     ++written;
   }
   writer.write(full);

@@ -20,7 +20,7 @@
 #include "std_msgs/msg/float64_multi_array.hpp"
 #include "std_msgs/msg/string.hpp"
 #include "wait_until.hpp"
-#include "wire_types.h"
+#include "wire_types.h"  // NOLINT(build/include_subdir): idlc writes it to the build folder
 
 using namespace std::chrono_literals;
 using rclcpp_test::PlainParticipant;

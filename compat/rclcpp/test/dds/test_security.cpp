@@ -22,7 +22,7 @@
 #include "rclcpp/dds/security.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "wait_until.hpp"
-#include "wire_types.h"
+#include "wire_types.h"  // NOLINT(build/include_subdir): idlc writes it to the build folder
 
 using namespace std::chrono_literals;
 using rclcpp_test::Keystore;

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "rcl_action/action_client.h"
 #include "rclcpp/rclcpp.hpp"

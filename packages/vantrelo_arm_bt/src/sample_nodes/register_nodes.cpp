@@ -13,10 +13,10 @@
 
 BT_REGISTER_NODES(factory)
 {
-  using namespace vantrelo_arm::bt::sample_nodes;
-  factory.registerNodeType<CheckTaskMode>("CheckTaskMode");
-  factory.registerNodeType<MoveToJoints>("MoveToJoints");
-  factory.registerNodeType<GrabTrash>("GrabTrash");
-  factory.registerNodeType<PlaceTrash>("PlaceTrash");
-  factory.registerNodeType<SetStatusCode>("SetStatusCode");
+  namespace nodes = vantrelo_arm::bt::sample_nodes;
+  factory.registerNodeType<nodes::CheckTaskMode>("CheckTaskMode");
+  factory.registerNodeType<nodes::MoveToJoints>("MoveToJoints");
+  factory.registerNodeType<nodes::GrabTrash>("GrabTrash");
+  factory.registerNodeType<nodes::PlaceTrash>("PlaceTrash");
+  factory.registerNodeType<nodes::SetStatusCode>("SetStatusCode");
 }

@@ -29,16 +29,16 @@ protected:
   // Starts the node and waits until it serves its action.
   void StartNode()
   {
-    using namespace std::chrono_literals;
     node_ =
       std::make_unique<ChildProcess>(NODE_EXECUTABLE, setup_.NodeArguments(), setup_.Environment());
-    ASSERT_TRUE(node_->WaitForLineContaining("load BehaviorTree success!", 15s)) << node_->Stderr();
-    ASSERT_TRUE(peer_.WaitForActionServer(15s));
+    ASSERT_TRUE(
+      node_->WaitForLineContaining("load BehaviorTree success!", std::chrono::seconds(15)))
+      << node_->Stderr();
+    ASSERT_TRUE(peer_.WaitForActionServer(std::chrono::seconds(15)));
   }
 
   void TearDown() override
   {
-    using namespace std::chrono_literals;
     if (!node_) {
       return;
     }
@@ -51,7 +51,7 @@ protected:
       }
     }
     node_->Signal(SIGINT);
-    EXPECT_EQ(node_->WaitExit(5s), std::optional<int>(0)) << node_->Stderr();
+    EXPECT_EQ(node_->WaitExit(std::chrono::seconds(5)), std::optional<int>(0)) << node_->Stderr();
   }
 
   std::size_t Count(const std::string & text) const { return node_->LinesContaining(text).size(); }
@@ -60,8 +60,7 @@ protected:
   // before its log lines, so wait for the closing banner of run `n` first.
   void WaitForRunEnd(std::size_t n)
   {
-    using namespace std::chrono_literals;
-    ASSERT_TRUE(node_->WaitForCount("Finished executing arm task", n, 5s));
+    ASSERT_TRUE(node_->WaitForCount("Finished executing arm task", n, std::chrono::seconds(5)));
   }
 
   TaskCenterSetup setup_;

@@ -18,6 +18,7 @@
 #include <std_msgs/msg/string.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vantrelo_protocol/action/arm_task_decision.hpp>
 #include <vantrelo_protocol/msg/exception_handle.hpp>
 #include <vantrelo_protocol/msg/object_list.hpp>

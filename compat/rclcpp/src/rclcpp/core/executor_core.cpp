@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "rclcpp/core/callback_group_access.hpp"
 #include "rclcpp/core/context_access.hpp"

@@ -5,6 +5,7 @@
 #include "rclcpp/core/node_core.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "rclcpp/contexts/default_context.hpp"
 #include "rclcpp/core/callback_group_access.hpp"

@@ -9,6 +9,7 @@
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "dds/ddsi/ddsi_serdata.h"
 #include "rclcpp/dds/opaque_sertype.hpp"

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "rclcpp/dds/cdr.hpp"
 #include "rclcpp/dds/endpoints.hpp"
