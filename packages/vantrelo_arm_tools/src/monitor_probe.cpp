@@ -38,7 +38,8 @@ private:
   int fd_;
 };
 
-bool wait_for(int fd, short events, std::chrono::steady_clock::time_point deadline)
+bool wait_for(
+  int fd, decltype(pollfd::events) events, std::chrono::steady_clock::time_point deadline)
 {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
     deadline - std::chrono::steady_clock::now());

@@ -103,7 +103,7 @@ std::optional<std::string> enter_private_network()
   if (fd < 0 || ::ioctl(fd, SIOCGIFFLAGS, &request) != 0) {
     return std::string("reading the flags of lo: ") + std::strerror(errno);
   }
-  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+  request.ifr_flags = static_cast<decltype(request.ifr_flags)>(request.ifr_flags | IFF_UP);
   if (::ioctl(fd, SIOCSIFFLAGS, &request) != 0) {
     return std::string("bringing lo up: ") + std::strerror(errno);
   }

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,7 +84,7 @@ struct PixelCount
   int width{0};
   int height{0};
   // Pixels whose colour is within 12 per channel of the asked one.
-  long matching{0};
+  int64_t matching{0};
   // Distinct colours among the pixels (capped at 1000).
   int colours{0};
 };

@@ -74,7 +74,7 @@ private:
     const std::string uid_text = attribute(element, "_uid");
     char * end = nullptr;
     errno = 0;
-    const long uid = std::strtol(uid_text.c_str(), &end, 10);
+    const auto uid = std::strtol(uid_text.c_str(), &end, 10);
     if (uid_text.empty() || *end != '\0' || errno != 0 || uid < 0 || uid > 0xFFFF) {
       throw TreeXmlError(
         "node <" + info.type + "> on line " + std::to_string(element->GetLineNum()) +

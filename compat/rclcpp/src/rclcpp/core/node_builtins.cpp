@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "rclcpp/qos.hpp"
 #include "rclcpp/time/clock_access.hpp"
