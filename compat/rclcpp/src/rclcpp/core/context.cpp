@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "rclcpp/arguments/arguments.hpp"
@@ -196,6 +197,27 @@ std::vector<Context::SharedPtr> get_contexts()
 namespace detail
 {
 
+namespace
+{
+
+// rcl_guard_condition_init refuses a context that is not valid: same return
+// code, text and location as rcl.
+[[noreturn]] void throw_guard_condition_refusal()
+{
+  rcl_error_state_t state{};
+  std::strncpy(
+    state.message,
+    "the given context is not valid, either rcl_init() was not called or rcl_shutdown() was "
+    "called.",
+    sizeof(state.message) - 1);
+  std::strncpy(state.file, "./src/rcl/guard_condition.c", sizeof(state.file) - 1);
+  state.line_number = 67;
+  exceptions::throw_from_rcl_error(
+    RCL_RET_NOT_INIT, "failed to create guard condition", &state, nullptr);
+}
+
+}  // namespace
+
 std::shared_ptr<dds::Participant> ContextAccess::participant(Context & context)
 {
   std::lock_guard<std::mutex> lock(context.impl_->mutex);
@@ -219,25 +241,17 @@ Arguments ContextAccess::global_arguments(const Context & context)
   return context.impl_->global_arguments;
 }
 
-void ContextAccess::add_waker(Context & context, const std::weak_ptr<Waker> & waker)
+void ContextAccess::add_waker(Context * context, const std::weak_ptr<Waker> & waker)
 {
-  std::lock_guard<std::mutex> lock(context.impl_->mutex);
-  if (!context.impl_->valid) {
-    // rclcpp's executor makes its guard conditions on the context first, and
-    // rcl_guard_condition_init refuses a context that is not valid: same
-    // return code, text and location.
-    rcl_error_state_t state{};
-    std::strncpy(
-      state.message,
-      "the given context is not valid, either rcl_init() was not called or rcl_shutdown() was "
-      "called.",
-      sizeof(state.message) - 1);
-    std::strncpy(state.file, "./src/rcl/guard_condition.c", sizeof(state.file) - 1);
-    state.line_number = 67;
-    exceptions::throw_from_rcl_error(
-      RCL_RET_NOT_INIT, "failed to create guard condition", &state, nullptr);
+  // rclcpp's executor makes its guard conditions on the context first.
+  if (!context) {
+    throw std::invalid_argument("context argument unexpectedly nullptr");
   }
-  auto & wakers = context.impl_->wakers;
+  std::lock_guard<std::mutex> lock(context->impl_->mutex);
+  if (!context->impl_->valid) {
+    throw_guard_condition_refusal();
+  }
+  auto & wakers = context->impl_->wakers;
   wakers.erase(
     std::remove_if(
       wakers.begin(), wakers.end(), [](const std::weak_ptr<Waker> & w) { return w.expired(); }),

@@ -18,8 +18,8 @@ struct ContextAccess
   // Throws RCLError when the context is not valid.
   static std::shared_ptr<dds::Participant> participant(Context & context);
   static Arguments global_arguments(const Context & context);
-  // Throws RCLError, as rclcpp's executor constructor, when the context is not valid.
-  static void add_waker(Context & context, const std::weak_ptr<Waker> & waker);
+  // Throws what rclcpp's executor constructor throws for a null or invalid context.
+  static void add_waker(Context * context, const std::weak_ptr<Waker> & waker);
 };
 
 }  // namespace rclcpp::detail
