@@ -13,12 +13,15 @@
 namespace
 {
 
-enum class ContextState { kNull, kShutDown };
+enum class ContextState { kNull, kNeverInitialised, kShutDown };
 
-enum class ErrorKind { kStdInvalidArgument, kRclError, kOther };
+enum class ErrorKind { kStdInvalidArgument, kRclInvalidArgument, kRclError, kOther };
 
 ErrorKind kind_of(const std::exception & error)
 {
+  if (dynamic_cast<const rclcpp::exceptions::RCLInvalidArgument *>(&error)) {
+    return ErrorKind::kRclInvalidArgument;
+  }
   if (dynamic_cast<const rclcpp::exceptions::RCLError *>(&error)) {
     return ErrorKind::kRclError;
   }
@@ -46,6 +49,17 @@ void make_multi_threaded_executor(const rclcpp::Context::SharedPtr & context)
   rclcpp::executors::MultiThreadedExecutor executor(options, 4);
 }
 
+void make_node(const rclcpp::Context::SharedPtr & context)
+{
+  rclcpp::Node node("refused", rclcpp::NodeOptions().context(context));
+}
+
+// rclcpp checks the context before rcl checks the name.
+void make_badly_named_node(const rclcpp::Context::SharedPtr & context)
+{
+  rclcpp::Node node("bad name", rclcpp::NodeOptions().context(context));
+}
+
 struct Refusal
 {
   const char * name;
@@ -56,6 +70,9 @@ struct Refusal
 };
 
 constexpr char kNullContext[] = "context argument unexpectedly nullptr";
+constexpr char kNeverInitialisedContext[] =
+  "failed to create guard condition: context argument is null, at "
+  "./src/rcl/guard_condition.c:65";
 constexpr char kShutDownContext[] =
   "failed to create guard condition: the given context is not valid, either rcl_init() was not "
   "called or rcl_shutdown() was called., at ./src/rcl/guard_condition.c:67";
@@ -69,6 +86,9 @@ protected:
       return nullptr;
     }
     auto context = std::make_shared<rclcpp::Context>();
+    if (state == ContextState::kNeverInitialised) {
+      return context;
+    }
     context->init(0, nullptr);
     context->shutdown("test");
     return context;
@@ -98,8 +118,38 @@ INSTANTIATE_TEST_SUITE_P(
       "MultiThreadedExecutorOnNull", ContextState::kNull, make_multi_threaded_executor,
       ErrorKind::kStdInvalidArgument, kNullContext},
     Refusal{
+      "SingleThreadedExecutorOnNeverInitialised", ContextState::kNeverInitialised,
+      make_single_threaded_executor, ErrorKind::kRclInvalidArgument, kNeverInitialisedContext},
+    Refusal{
       "SingleThreadedExecutorOnShutDown", ContextState::kShutDown, make_single_threaded_executor,
+      ErrorKind::kRclError, kShutDownContext},
+    Refusal{
+      "MultiThreadedExecutorOnShutDown", ContextState::kShutDown, make_multi_threaded_executor,
+      ErrorKind::kRclError, kShutDownContext},
+    Refusal{
+      "NodeOnNull", ContextState::kNull, make_node, ErrorKind::kStdInvalidArgument, kNullContext},
+    Refusal{
+      "NodeOnNeverInitialised", ContextState::kNeverInitialised, make_node,
+      ErrorKind::kRclInvalidArgument, kNeverInitialisedContext},
+    Refusal{
+      "NodeOnShutDown", ContextState::kShutDown, make_node, ErrorKind::kRclError, kShutDownContext},
+    Refusal{
+      "BadlyNamedNodeOnShutDown", ContextState::kShutDown, make_badly_named_node,
       ErrorKind::kRclError, kShutDownContext}),
   [](const ::testing::TestParamInfo<Refusal> & info) { return std::string(info.param.name); });
+
+// A context that init() set up again after a shutdown serves nodes and executors again.
+TEST(ContextRefusals, ReinitialisedContextIsUsableAgain)
+{
+  auto context = std::make_shared<rclcpp::Context>();
+  context->init(0, nullptr);
+  context->shutdown("test");
+  context->init(0, nullptr);
+  rclcpp::ExecutorOptions options;
+  options.context = context;
+  EXPECT_NO_THROW(rclcpp::executors::SingleThreadedExecutor{options});
+  EXPECT_NO_THROW(rclcpp::Node("accepted", rclcpp::NodeOptions().context(context)));
+  context->shutdown("test over");
+}
 
 }  // namespace
