@@ -42,7 +42,7 @@ Node::Node(
         alive->on_parameter_event(event);
       }
     });
-  builtins_->attach(parameters_);
+  builtins_->attach(parameters_, builtins_);
 }
 
 Node::~Node()
