@@ -86,11 +86,13 @@ TEST(Init, ContextInitialisesOnceUntilShutDown)
   context->shutdown("done");
 }
 
+// rclcpp hands rcl a null rcl context until init() succeeds (see test_context_refusals).
 TEST(Init, NodeOnAContextThatIsNotInitialisedIsRefused)
 {
   auto context = std::make_shared<rclcpp::Context>();
   EXPECT_THROW(
-    rclcpp::Node("orphan", rclcpp::NodeOptions().context(context)), rclcpp::exceptions::RCLError);
+    rclcpp::Node("orphan", rclcpp::NodeOptions().context(context)),
+    rclcpp::exceptions::RCLInvalidArgument);
 }
 
 TEST(Init, LogLevelArgumentSetsTheDefaultLevel)

@@ -273,7 +273,8 @@ TEST_F(PlainCycloneWire, MessagesMakeARoundTripThroughAPlainCycloneProcess)
 
 TEST_F(PlainCycloneWire, DiscoveryInfoListsOurNodesAndTheirEndpoints)
 {
-  // Without the built-in topics and services, the second node has exactly the two endpoints.
+  // Without the built-in services, /parameter_events publisher and /rosout, the second node
+  // has its two endpoints and, as every rclcpp node, the /parameter_events reader.
   auto other = std::make_shared<rclcpp::Node>(
     "second", "/robot",
     rclcpp::NodeOptions()
@@ -311,7 +312,7 @@ TEST_F(PlainCycloneWire, DiscoveryInfoListsOurNodesAndTheirEndpoints)
       }
       if (
         std::string(node.node_name) == "second" && std::string(node.node_namespace) == "/robot" &&
-        node.writer_gid_seq._length == 1 && node.reader_gid_seq._length == 1) {
+        node.writer_gid_seq._length == 1 && node.reader_gid_seq._length == 2) {
         second = true;
       }
     }

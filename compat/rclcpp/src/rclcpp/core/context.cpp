@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "rclcpp/arguments/arguments.hpp"
@@ -29,6 +30,8 @@ struct Context::Impl
 {
   mutable std::mutex mutex;
   std::atomic<bool> valid{false};
+  // Whether the latest init() succeeded; a shutdown leaves it set, as rcl keeps its context.
+  bool initialized = false;
   InitOptions init_options;
   std::string shutdown_reason;
   detail::Arguments global_arguments;
@@ -65,6 +68,7 @@ void Context::init(int argc, char const * const * argv, const rclcpp::InitOption
   if (impl_->valid) {
     throw ContextAlreadyInitialized();
   }
+  impl_->initialized = false;
   detail::Arguments arguments = detail::parse_arguments(argc, argv, "failed to initialize rcl");
   detail::throw_if_unknown_ros_arguments(arguments);
   try {
@@ -100,6 +104,7 @@ void Context::init(int argc, char const * const * argv, const rclcpp::InitOption
   impl_->global_arguments = std::move(arguments);
   impl_->init_options = init_options;
   impl_->shutdown_reason.clear();
+  impl_->initialized = true;
   impl_->valid = true;
   lock.unlock();
 
@@ -199,6 +204,45 @@ std::vector<Context::SharedPtr> get_contexts()
 namespace detail
 {
 
+namespace
+{
+
+// What rclcpp's GuardCondition constructor throws for a context it cannot use:
+// rclcpp's executors and nodes make one on their context before anything else.
+// Until init() succeeds, rclcpp hands rcl a null rcl context; after shutdown(),
+// one that is no longer valid. Same return codes, texts and locations as rcl.
+void check_guard_condition_context(const Context * context)
+{
+  if (!context) {
+    throw std::invalid_argument("context argument unexpectedly nullptr");
+  }
+}
+
+void check_guard_condition_context(bool valid, bool initialized)
+{
+  if (valid) {
+    return;
+  }
+  rcl_error_state_t state{};
+  rcl_ret_t ret = RCL_RET_NOT_INIT;
+  if (initialized) {
+    std::strncpy(
+      state.message,
+      "the given context is not valid, either rcl_init() was not called or rcl_shutdown() was "
+      "called.",
+      sizeof(state.message) - 1);
+    state.line_number = 67;
+  } else {
+    ret = RCL_RET_INVALID_ARGUMENT;
+    std::strncpy(state.message, "context argument is null", sizeof(state.message) - 1);
+    state.line_number = 65;
+  }
+  std::strncpy(state.file, "./src/rcl/guard_condition.c", sizeof(state.file) - 1);
+  exceptions::throw_from_rcl_error(ret, "failed to create guard condition", &state, nullptr);
+}
+
+}  // namespace
+
 std::shared_ptr<dds::Participant> ContextAccess::participant(Context & context)
 {
   std::lock_guard<std::mutex> lock(context.impl_->mutex);
@@ -222,25 +266,20 @@ Arguments ContextAccess::global_arguments(const Context & context)
   return context.impl_->global_arguments;
 }
 
-void ContextAccess::add_waker(Context & context, const std::weak_ptr<Waker> & waker)
+void ContextAccess::check_usable(const Context * context)
 {
-  std::lock_guard<std::mutex> lock(context.impl_->mutex);
-  if (!context.impl_->valid) {
-    // rclcpp's executor makes its guard conditions on the context first, and
-    // rcl_guard_condition_init refuses a context that is not valid: same
-    // return code, text and location.
-    rcl_error_state_t state{};
-    std::strncpy(
-      state.message,
-      "the given context is not valid, either rcl_init() was not called or rcl_shutdown() was "
-      "called.",
-      sizeof(state.message) - 1);
-    std::strncpy(state.file, "./src/rcl/guard_condition.c", sizeof(state.file) - 1);
-    state.line_number = 67;
-    exceptions::throw_from_rcl_error(
-      RCL_RET_NOT_INIT, "failed to create guard condition", &state, nullptr);
-  }
-  auto & wakers = context.impl_->wakers;
+  check_guard_condition_context(context);
+  std::lock_guard<std::mutex> lock(context->impl_->mutex);
+  check_guard_condition_context(context->impl_->valid, context->impl_->initialized);
+}
+
+void ContextAccess::add_waker(Context * context, const std::weak_ptr<Waker> & waker)
+{
+  check_guard_condition_context(context);
+  // Under the lock, so that a shutdown either sees the waker or refuses it.
+  std::lock_guard<std::mutex> lock(context->impl_->mutex);
+  check_guard_condition_context(context->impl_->valid, context->impl_->initialized);
+  auto & wakers = context->impl_->wakers;
   wakers.erase(
     std::remove_if(
       wakers.begin(), wakers.end(), [](const std::weak_ptr<Waker> & w) { return w.expired(); }),

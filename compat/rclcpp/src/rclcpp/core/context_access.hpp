@@ -21,8 +21,11 @@ struct ContextAccess
   // Throws RCLError when the context is not valid.
   static std::shared_ptr<dds::Participant> participant(Context & context);
   static Arguments global_arguments(const Context & context);
-  // Throws RCLError, as rclcpp's executor constructor, when the context is not valid.
-  static void add_waker(Context & context, const std::weak_ptr<Waker> & waker);
+  // Throws what rclcpp's executors and nodes throw first for a null, never initialised or
+  // shut-down context.
+  static void check_usable(const Context * context);
+  // Throws as check_usable does.
+  static void add_waker(Context * context, const std::weak_ptr<Waker> & waker);
 };
 
 }  // namespace rclcpp::detail

@@ -23,7 +23,7 @@ namespace rclcpp::detail
 ExecutorCore::ExecutorCore(Context::SharedPtr context)
 : context_(std::move(context)), waker_(std::make_shared<Waker>())
 {
-  ContextAccess::add_waker(*context_, waker_);
+  ContextAccess::add_waker(context_.get(), waker_);
 }
 
 ExecutorCore::~ExecutorCore()

@@ -18,8 +18,7 @@ namespace rclcpp
 {
 
 Executor::Executor(const rclcpp::ExecutorOptions & options)
-: core_(std::make_shared<detail::ExecutorCore>(
-    options.context ? options.context : contexts::get_global_default_context()))
+: core_(std::make_shared<detail::ExecutorCore>(options.context))
 {
 }
 

@@ -45,7 +45,7 @@ Node::Node(
         alive->on_parameter_event(event);
       }
     });
-  builtins_->attach(parameters_);
+  builtins_->attach(parameters_, builtins_);
 }
 
 Node::~Node()

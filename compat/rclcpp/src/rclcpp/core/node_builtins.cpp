@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "rclcpp/logging.hpp"
 #include "rclcpp/qos.hpp"
 #include "rclcpp/time/clock_access.hpp"
 
@@ -64,7 +65,9 @@ NodeBuiltins::~NodeBuiltins()
   }
 }
 
-void NodeBuiltins::attach(const std::shared_ptr<node_interfaces::NodeParameters> & parameters)
+void NodeBuiltins::attach(
+  const std::shared_ptr<node_interfaces::NodeParameters> & parameters,
+  const std::weak_ptr<NodeBuiltins> & self)
 {
   if (events_publisher_) {
     declare_event_qos_parameters(*parameters);
@@ -81,24 +84,40 @@ void NodeBuiltins::attach(const std::shared_ptr<node_interfaces::NodeParameters>
   if (node_.get_node_options().start_parameter_services()) {
     parameter_service_ = std::make_unique<ParameterService>(node_, parameters);
   }
+  // rclcpp's TimeSource follows use_sim_time through /parameter_events, in the node's default
+  // group: a change takes effect when the node is spun and the event comes back.
+  events_subscription_ = node_.create_subscription<rcl_interfaces::msg::ParameterEvent>(
+    "/parameter_events", rclcpp::ParameterEventsQoS(),
+    [self](const rcl_interfaces::msg::ParameterEvent & event) {
+      if (auto builtins = self.lock()) {
+        builtins->follow_use_sim_time(event);
+      }
+    });
+}
+
+void NodeBuiltins::follow_use_sim_time(const rcl_interfaces::msg::ParameterEvent & event)
+{
+  if (event.node != fully_qualified_name_) {
+    return;
+  }
+  // As rclcpp: a deleted use_sim_time leaves the clock as it is.
+  for (const auto * list : {&event.new_parameters, &event.changed_parameters}) {
+    for (const auto & parameter : *list) {
+      if (parameter.name != kUseSimTime) {
+        continue;
+      }
+      if (parameter.value.type != rcl_interfaces::msg::ParameterType::PARAMETER_BOOL) {
+        RCLCPP_ERROR(
+          node_.get_logger(), "use_sim_time parameter cannot be set to anything but a bool");
+        continue;
+      }
+      use_sim_time(parameter.value.bool_value);
+    }
+  }
 }
 
 void NodeBuiltins::on_parameter_event(rcl_interfaces::msg::ParameterEvent & event)
 {
-  for (const auto * list : {&event.new_parameters, &event.changed_parameters}) {
-    for (const auto & parameter : *list) {
-      if (
-        parameter.name == kUseSimTime &&
-        parameter.value.type == rcl_interfaces::msg::ParameterType::PARAMETER_BOOL) {
-        use_sim_time(parameter.value.bool_value);
-      }
-    }
-  }
-  for (const auto & parameter : event.deleted_parameters) {
-    if (parameter.name == kUseSimTime) {
-      use_sim_time(false);
-    }
-  }
   if (events_publisher_) {
     event.node = fully_qualified_name_;
     event.stamp = clock_->now();

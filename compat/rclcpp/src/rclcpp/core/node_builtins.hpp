@@ -31,13 +31,17 @@ public:
   NodeBuiltins(const NodeBuiltins &) = delete;
   NodeBuiltins & operator=(const NodeBuiltins &) = delete;
 
-  // Declares the parameters every node has and starts the parameter services.
-  void attach(const std::shared_ptr<node_interfaces::NodeParameters> & parameters);
+  // Declares the parameters every node has, starts the parameter services and follows
+  // use_sim_time through /parameter_events (`self` is this object's owner).
+  void attach(
+    const std::shared_ptr<node_interfaces::NodeParameters> & parameters,
+    const std::weak_ptr<NodeBuiltins> & self);
 
-  // Stamps and publishes a parameter change; follows use_sim_time.
+  // Stamps and publishes a parameter change.
   void on_parameter_event(rcl_interfaces::msg::ParameterEvent & event);
 
 private:
+  void follow_use_sim_time(const rcl_interfaces::msg::ParameterEvent & event);
   void use_sim_time(bool enabled);
 
   rclcpp::Node & node_;
@@ -47,6 +51,7 @@ private:
   std::shared_ptr<rclcpp::Publisher<rcl_interfaces::msg::ParameterEvent>> events_publisher_;
   std::shared_ptr<RosoutPublisher> rosout_publisher_;
   std::unique_ptr<ParameterService> parameter_service_;
+  std::shared_ptr<rclcpp::Subscription<rcl_interfaces::msg::ParameterEvent>> events_subscription_;
   std::mutex clock_mutex_;
   std::shared_ptr<rclcpp::Subscription<rosgraph_msgs::msg::Clock>> clock_subscription_;
 };

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "rclcpp/contexts/default_context.hpp"
 #include "rclcpp/core/callback_group_access.hpp"
 #include "rclcpp/core/context_access.hpp"
 
@@ -29,7 +28,7 @@ std::string logger_name(const NodeIdentity & identity)
 
 NodeCore::NodeCore(
   const std::string & node_name, const std::string & namespace_, const NodeOptions & options)
-: context_(options.context() ? options.context() : contexts::get_global_default_context()),
+: context_(options.context()),
   local_args_(parse_arguments(options.arguments(), "failed to parse arguments")),
   identity_(),
   logger_(rclcpp::get_logger(node_name)),
@@ -37,6 +36,9 @@ NodeCore::NodeCore(
   default_group_(std::make_shared<CallbackGroup>(CallbackGroupType::MutuallyExclusive))
 {
   throw_if_unknown_ros_arguments(local_args_);
+  // After the arguments, before the names, as rclcpp: its node makes a guard condition on the
+  // context before rcl checks the names.
+  ContextAccess::check_usable(context_.get());
   if (options.use_global_arguments()) {
     global_args_ = ContextAccess::global_arguments(*context_);
   }

@@ -1,0 +1,118 @@
+// use_sim_time as rclcpp's TimeSource follows it: through the events on /parameter_events
+// that name the node, so the node needs spinning for a change to take effect.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "rcl_interfaces/msg/parameter_event.hpp"
+#include "rclcpp/rclcpp.hpp"
+#include "rosgraph_msgs/msg/clock.hpp"
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+constexpr int64_t kSimNanoseconds = 42'000'000'007;
+
+class TimeSource : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    context_ = std::make_shared<rclcpp::Context>();
+    context_->init(0, nullptr);
+    const auto options = rclcpp::NodeOptions().context(context_);
+    node_ = std::make_shared<rclcpp::Node>("timed", "/sim", options);
+    peer_ = std::make_shared<rclcpp::Node>("peer", options);
+    clock_publisher_ = peer_->create_publisher<rosgraph_msgs::msg::Clock>("/clock", 10);
+    events_publisher_ = peer_->create_publisher<rcl_interfaces::msg::ParameterEvent>(
+      "/parameter_events", rclcpp::ParameterEventsQoS());
+    rclcpp::ExecutorOptions executor_options;
+    executor_options.context = context_;
+    executor_ = std::make_unique<rclcpp::executors::SingleThreadedExecutor>(executor_options);
+    executor_->add_node(node_);
+    spinner_ = std::thread([this] { executor_->spin(); });
+  }
+
+  void TearDown() override
+  {
+    context_->shutdown("test over");
+    spinner_.join();
+  }
+
+  // Publishes /clock until the node's time is the simulated one, for up to 5 s.
+  bool follows_sim_time()
+  {
+    rosgraph_msgs::msg::Clock message;
+    message.clock.sec = kSimNanoseconds / 1'000'000'000;
+    message.clock.nanosec = kSimNanoseconds % 1'000'000'000;
+    return eventually([&] {
+      clock_publisher_->publish(message);
+      return node_->now().nanoseconds() == kSimNanoseconds;
+    });
+  }
+
+  bool follows_system_time()
+  {
+    return eventually([&] { return node_->now().nanoseconds() > 1'000'000'000'000'000'000; });
+  }
+
+  static bool eventually(const std::function<bool()> & condition)
+  {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (condition()) {
+        return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  void publish_use_sim_time_event(const std::string & node_name, const rclcpp::ParameterValue & v)
+  {
+    rcl_interfaces::msg::ParameterEvent event;
+    event.node = node_name;
+    event.changed_parameters.push_back(rclcpp::Parameter("use_sim_time", v).to_parameter_msg());
+    events_publisher_->publish(event);
+  }
+
+  rclcpp::Context::SharedPtr context_;
+  rclcpp::Node::SharedPtr node_;
+  rclcpp::Node::SharedPtr peer_;
+  rclcpp::Publisher<rosgraph_msgs::msg::Clock>::SharedPtr clock_publisher_;
+  rclcpp::Publisher<rcl_interfaces::msg::ParameterEvent>::SharedPtr events_publisher_;
+  std::unique_ptr<rclcpp::executors::SingleThreadedExecutor> executor_;
+  std::thread spinner_;
+};
+
+TEST_F(TimeSource, SettingUseSimTimeSwitchesTheClockBothWays)
+{
+  ASSERT_TRUE(follows_system_time());
+  ASSERT_TRUE(node_->set_parameter(rclcpp::Parameter("use_sim_time", true)).successful);
+  EXPECT_TRUE(follows_sim_time());
+  ASSERT_TRUE(node_->set_parameter(rclcpp::Parameter("use_sim_time", false)).successful);
+  EXPECT_TRUE(follows_system_time());
+}
+
+// The switch listens to /parameter_events, so an event naming the node from elsewhere
+// switches it as well, as in rclcpp; events naming other nodes or with a value that is not a
+// bool do not.
+TEST_F(TimeSource, FollowsEventsOnParameterEventsThatNameTheNode)
+{
+  publish_use_sim_time_event("/other", rclcpp::ParameterValue(true));
+  publish_use_sim_time_event("/sim/timed", rclcpp::ParameterValue("yes"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(follows_system_time());
+
+  publish_use_sim_time_event("/sim/timed", rclcpp::ParameterValue(true));
+  EXPECT_TRUE(follows_sim_time());
+  EXPECT_FALSE(node_->get_parameter("use_sim_time").as_bool()) << "the parameter stays as it is";
+}
+
+}  // namespace
