@@ -32,3 +32,9 @@ if [[ -n "${ROS_DISTRO:-}" ]]; then
 else
   colcon_build_args+=(--base-paths "$WS_ROOT/compat" "$WS_ROOT/packages")
 fi
+
+sanitizer_build_args=()
+sanitizer_test_args=()
+if [[ -n "${WS_SANITIZE:-}" ]]; then
+  source "$WS_ROOT/scripts/sanitizers.sh"
+fi
