@@ -35,6 +35,7 @@ fi
 
 sanitizer_build_args=()
 sanitizer_test_args=()
+sanitizer_verdict() { return 0; }
 if [[ -n "${WS_SANITIZE:-}" ]]; then
   source "$WS_ROOT/scripts/sanitizers.sh"
 fi

@@ -29,8 +29,7 @@ std::vector<std::string> Envp(const Environment & env)
   Environment full = env;
   // The sanitizer runtimes' options, so an instrumented probe reports as the test does.
   for (const char * inherited :
-       {"PATH", "LD_LIBRARY_PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
-        "TSAN_OPTIONS"}) {
+       {"PATH", "LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
     const char * value = std::getenv(inherited);
     if (value != nullptr && full.count(inherited) == 0) {
       full[inherited] = value;
