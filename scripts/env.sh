@@ -69,3 +69,11 @@ colcon_test_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base "
   --base-paths "${ws_base_paths[@]}")
 # colcon takes everything after --cmake-args as CMake arguments: keep it last.
 colcon_cmake_args=(--cmake-args -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+
+sanitizer_build_args=()
+sanitizer_test_args=()
+sanitizer_ctest_args=()
+sanitizer_verdict() { return 0; }
+if [[ -n "${WS_SANITIZE:-}" ]]; then
+  source "$WS_ROOT/scripts/sanitizers.sh"
+fi

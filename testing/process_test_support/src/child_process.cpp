@@ -47,7 +47,10 @@ std::vector<std::string> Environment(const Launch & launch)
     }
   } else {
     full = launch.env;
-    for (const char * inherited : {"PATH", "LD_LIBRARY_PATH"}) {
+    // The sanitizer runtimes' options too, so an instrumented child reports as
+    // the test that starts it does.
+    for (const char * inherited :
+         {"PATH", "LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
       const char * value = std::getenv(inherited);
       if (value != nullptr && full.count(inherited) == 0) {
         full[inherited] = value;

@@ -9,7 +9,9 @@
 #include <common/logger.hpp>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
+#include "arm_config.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 
 namespace vantrelo_arm
@@ -108,16 +110,12 @@ void ArmTaskCenter::init()
   std::string arm_config_path;
   this->get_parameter("arm_config_path", arm_config_path);
   const std::string config_file = share_dir + "/config/" + arm_config_path;
-  YAML::Node root = YAML::LoadFile(config_file);
+  ArmJointPoses poses = ReadArmJointPoses(YAML::LoadFile(config_file));
 
-  for (const auto & joint : root["release_joints"]) {
-    release_joints_.data.push_back(joint.as<double>());
-  }
+  release_joints_.data = std::move(poses.release_joints);
   LOG_INFO("{}", JointListText("release_joints_", release_joints_.data));
 
-  for (const auto & joint : root["observe_joints"]) {
-    observe_joints_.data.push_back(joint.as<double>());
-  }
+  observe_joints_.data = std::move(poses.observe_joints);
   LOG_INFO("{}", JointListText("observe_joints_", observe_joints_.data));
 }
 

@@ -34,8 +34,8 @@ struct Launch
   // value unsets the name.
   std::map<std::string, std::string> env;
   // false: the child gets exactly `env` (empty values too) plus the caller's
-  // PATH and LD_LIBRARY_PATH unless `env` names them, so nothing else of the
-  // caller's environment leaks in.
+  // PATH, LD_LIBRARY_PATH and the sanitizers' *SAN_OPTIONS unless `env` names
+  // them, so nothing else of the caller's environment leaks in.
   bool inherit_environment = true;
   // Standard input, output and error on a pseudo-terminal whose output
   // processing is off (the bytes read are the bytes written; everything

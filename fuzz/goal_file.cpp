@@ -1,0 +1,17 @@
+// armctl send-goal --file: a goal written by hand in YAML.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "vantrelo_arm_tools/goal_file.hpp"
+#include "vantrelo_arm_tools/usage_error.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
+{
+  try {
+    vantrelo_arm_tools::goal_from_yaml(
+      std::string(reinterpret_cast<const char *>(data), size), "goal.yaml");
+  } catch (const vantrelo_arm_tools::UsageError &) {
+  }
+  return 0;
+}
