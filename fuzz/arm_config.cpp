@@ -1,11 +1,14 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The arm configuration file the node reads at start-up.
+#include "arm_config.hpp"
+
 #include <yaml-cpp/yaml.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "arm_config.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
 {

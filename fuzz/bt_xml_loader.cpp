@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A tree file as the node loads it: parsed and built with the sample
 // plug-in's node types registered, then ticked a few times and halted, so
 // hostile port values reach the nodes' conversions too.

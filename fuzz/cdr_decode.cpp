@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Every sample type the node and armctl take from the network, decoded from
 // hostile bytes. The first input byte picks the type, the rest is the sample
 // as it arrives (encapsulation header first). A sample that decodes must
@@ -98,14 +101,14 @@ public:
   explicit Instance(const MessageMembers * members)
   : members_(members),
     memory_(static_cast<unsigned char *>(
-      ::operator new(members->size_of_, std::align_val_t{alignof(std::max_align_t)})))
+      ::operator new (members->size_of_, std::align_val_t{alignof(std::max_align_t)})))
   {
     members_->init_function(memory_, rosidl_runtime_cpp::MessageInitialization::ALL);
   }
   ~Instance()
   {
     members_->fini_function(memory_);
-    ::operator delete(memory_, std::align_val_t{alignof(std::max_align_t)});
+    ::operator delete (memory_, std::align_val_t{alignof(std::max_align_t)});
   }
   Instance(const Instance &) = delete;
   Instance & operator=(const Instance &) = delete;

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# Copyright 2026 Vantrelo arm task center contributors
+# SPDX-License-Identifier: Apache-2.0
+
 """Writes the seed samples of the cdr_decode harness (corpus/cdr_decode/):
 one well-formed sample per type, in the harness's type order, encoded as
 rmw_cyclonedds puts them on the wire (XCDR1 little-endian)."""

@@ -1,7 +1,10 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The fuzz input as a file for loaders that take a path: a memfd, so no
 // input touches the disk.
-#ifndef MEMORY_FILE_HPP_
-#define MEMORY_FILE_HPP_
+#ifndef FUZZ__MEMORY_FILE_HPP_
+#define FUZZ__MEMORY_FILE_HPP_
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -38,4 +41,4 @@ private:
   int fd_;
 };
 
-#endif  // MEMORY_FILE_HPP_
+#endif  // FUZZ__MEMORY_FILE_HPP_

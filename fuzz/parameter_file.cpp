@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // A --params-file as the node reads it at start-up.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The command line of every process: arguments separated by NUL bytes, parsed
 // as rclcpp::init does (--ros-args sections, remapping, parameter overrides,
 // log levels). Parameter files have their own harness: inputs naming one are
@@ -24,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
   }
   args.push_back(current);
   for (const std::string & arg : args) {
-    if (arg.find("params-file") != std::string::npos || arg.find("params_file") != std::string::npos) {
+    if (
+      arg.find("params-file") != std::string::npos ||
+      arg.find("params_file") != std::string::npos) {
       return 0;
     }
   }

@@ -1,3 +1,6 @@
+# Copyright 2026 Vantrelo arm task center contributors
+# SPDX-License-Identifier: Apache-2.0
+
 # Sourced by env.sh when WS_SANITIZE is set (scripts/test --sanitize KIND):
 # the compiler and linker flags of the instrumented build and the runtime
 # options every test and every process a test starts inherits.

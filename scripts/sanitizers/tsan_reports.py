@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# Copyright 2026 Vantrelo arm task center contributors
+# SPDX-License-Identifier: Apache-2.0
+
 """Judges the ThreadSanitizer reports of a test run (the files TSan wrote
 under the directory given). A race whose two accesses are both made by
 Cyclone DDS's own code (libddsc is not instrumented: TSan sees only the

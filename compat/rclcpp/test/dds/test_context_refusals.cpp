@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // Executors and nodes refuse a context they cannot use as rclcpp does: both make a guard
 // condition on it first, so a null, never initialised or shut-down context gives rclcpp's
 // (or rcl's) exception type and text.

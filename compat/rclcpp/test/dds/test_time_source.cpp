@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // use_sim_time as rclcpp's TimeSource follows it: through the events on /parameter_events
 // that name the node, so the node needs spinning for a change to take effect.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 #include "arm_config.hpp"
 
 namespace vantrelo_arm

@@ -1,5 +1,9 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
 // The arm configuration file: the fixed joint poses the tree moves the arm to.
-#pragma once
+#ifndef ARM_TASK_CENTER__ARM_CONFIG_HPP_
+#define ARM_TASK_CENTER__ARM_CONFIG_HPP_
 
 #include <yaml-cpp/yaml.h>
 
@@ -18,3 +22,5 @@ struct ArmJointPoses
 ArmJointPoses ReadArmJointPoses(YAML::Node root);
 
 }  // namespace vantrelo_arm
+
+#endif  // ARM_TASK_CENTER__ARM_CONFIG_HPP_
