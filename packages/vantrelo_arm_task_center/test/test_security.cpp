@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -19,44 +18,17 @@
 #include <vector>
 
 #include "process_test_support/child_process.hpp"
+#include "process_test_support/keystore.hpp"
 #include "vantrelo_arm_test_support/ros_peer.hpp"
 #include "vantrelo_arm_test_support/task_center_setup.hpp"
 
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
+using test_support::Keystore;
 using test_support::TaskCenterSetup;
 
 namespace
 {
-
-// A keystore made by scripts/make-keystore in a temporary directory.
-class Keystore
-{
-public:
-  explicit Keystore(const std::vector<std::string> & enclaves)
-  {
-    std::string pattern = (std::filesystem::temp_directory_path() / "arm_keystore_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    root_ = pattern;
-    std::string command = std::string("'") + MAKE_KEYSTORE + "' '" + path() + "'";
-    for (const auto & enclave : enclaves) {
-      command += " '" + enclave + "'";
-    }
-    if (std::system(command.c_str()) != 0) {
-      throw std::runtime_error("make-keystore failed: " + command);
-    }
-  }
-  ~Keystore() { std::filesystem::remove_all(root_); }
-  Keystore(const Keystore &) = delete;
-  Keystore & operator=(const Keystore &) = delete;
-
-  std::string path() const { return root_ + "/ks"; }
-
-private:
-  std::string root_;
-};
 
 std::string Armctl()
 {

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -27,6 +28,20 @@ std::unique_ptr<ChildProcess> StartNode(
 {
   return std::make_unique<ChildProcess>(
     NODE_EXECUTABLE, setup.NodeArguments(extra_args), setup.Environment());
+}
+
+// SIGINT as an operator's Ctrl-C: the node must end with status 0 within 5 s.
+::testing::AssertionResult EndsCleanlyOnSigint(ChildProcess & node)
+{
+  node.Signal(SIGINT);
+  const std::optional<int> status = node.WaitExit(5s);
+  if (status == 0) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << (status ? "exit status " + std::to_string(*status) : "still running 5 s after SIGINT")
+         << "; standard error:\n"
+         << node.Stderr();
 }
 
 std::string Colour(const std::string & text) { return "\033[1;36m" + text + "\033[0m"; }
@@ -145,8 +160,7 @@ TEST(StartupLimits, ExceptionTimeoutOfOneDayIsAccepted)
   setup.params()["exception_handle_timeout"] = "86400.0";
   auto node = StartNode(setup);
   ASSERT_TRUE(node->WaitForLineContaining("observe_joints_:", 10s)) << node->Stderr();
-  node->Signal(SIGINT);
-  EXPECT_EQ(node->WaitExit(5s), std::optional<int>(0)) << node->Stderr();
+  EXPECT_TRUE(EndsCleanlyOnSigint(*node));
 }
 
 TEST(TreeLoading, AbsentTreeFileLogsOneErrorAndTheNodeStillServes)
@@ -156,8 +170,7 @@ TEST(TreeLoading, AbsentTreeFileLogsOneErrorAndTheNodeStillServes)
   auto node = StartNode(setup);
   ASSERT_TRUE(node->WaitForLineContaining("load BehaviorTree failed!", 10s)) << node->Stderr();
   std::this_thread::sleep_for(300ms);
-  node->Signal(SIGINT);
-  ASSERT_EQ(node->WaitExit(5s), std::optional<int>(0)) << node->Stderr();
+  ASSERT_TRUE(EndsCleanlyOnSigint(*node));
 
   EXPECT_EQ(node->LinesContaining("[ERROR] load BehaviorTree failed!").size(), 1U);
   EXPECT_TRUE(node->LinesContaining("bt_xml_file:").empty());
@@ -174,8 +187,7 @@ TEST(TreeLoading, UnbuildableTreeIsRetriedEvery100msUntilShutdown)
   auto node = StartNode(setup);
   ASSERT_TRUE(node->WaitForLineContaining("Exception when loading BT:", 10s)) << node->Stderr();
   std::this_thread::sleep_for(1s);
-  node->Signal(SIGINT);
-  ASSERT_EQ(node->WaitExit(5s), std::optional<int>(0)) << node->Stderr();
+  ASSERT_TRUE(EndsCleanlyOnSigint(*node));
 
   const auto warnings = node->LinesContaining("[WARN] Exception when loading BT: ");
   // About ten attempts a second; a loaded machine may manage fewer.
@@ -302,8 +314,7 @@ TEST(TreeLoading, AbsolutePathIsStillAppendedBelowTheTreeDirectory)
   setup.params()["arm_behavior_tree"] = "/test_tree.xml";
   auto node = StartNode(setup);
   ASSERT_TRUE(node->WaitForLineContaining("load BehaviorTree", 10s)) << node->Stderr();
-  node->Signal(SIGINT);
-  ASSERT_EQ(node->WaitExit(5s), std::optional<int>(0));
+  ASSERT_TRUE(EndsCleanlyOnSigint(*node));
   const auto lines = node->LinesContaining("bt_xml_file: ");
   ASSERT_EQ(lines.size(), 1U);
   EXPECT_NE(lines[0].find("/behavior_trees//test_tree.xml"), std::string::npos) << lines[0];
@@ -334,8 +345,7 @@ TEST_P(ArmConfiguration, LogsTheJointListsOrEndsStartUp)
     EXPECT_NE(node->Stderr().find(c.error), std::string::npos) << node->Stderr();
   } else {
     ASSERT_TRUE(node->WaitForLineContaining("observe_joints_:", 10s)) << node->Stderr();
-    node->Signal(SIGINT);
-    ASSERT_EQ(node->WaitExit(5s), std::optional<int>(0));
+    ASSERT_TRUE(EndsCleanlyOnSigint(*node));
   }
   const auto release = node->LinesContaining("release_joints_:");
   const auto observe = node->LinesContaining("observe_joints_:");
@@ -395,8 +405,7 @@ TEST(StartupBlackboard, HoldsTheNodeTheForwardedParametersAndTheTopicList)
   auto node = StartNode(setup);
   const auto line = node->WaitForLineContaining("TaskModeScript blackboard: ", 10s);
   ASSERT_TRUE(line) << node->Stderr();
-  node->Signal(SIGINT);
-  ASSERT_EQ(node->WaitExit(5s), std::optional<int>(0));
+  ASSERT_TRUE(EndsCleanlyOnSigint(*node));
 
   // Split the logged list; the tree's own port entries and the proximity
   // worker's flag may or may not be there yet when the tree is built.

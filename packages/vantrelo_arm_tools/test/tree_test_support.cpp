@@ -11,7 +11,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -19,11 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace vantrelo_arm_tools
 {
@@ -33,32 +30,6 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-std::string read_file(const std::string & path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void stop_child(pid_t pid, int signal_number)
-{
-  if (pid <= 0) {
-    return;
-  }
-  ::kill(pid, signal_number);
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
 
 std::string base64_decode(const std::string & text)
 {
@@ -137,46 +108,23 @@ bool tcp_port_free(int port)
 }
 
 SampleNode::SampleNode(const std::string & node_path, const std::string & params_path)
+: process_(
+    node_path, {"--ros-args", "--params-file", params_path},
+    {{"SPDLOG_STDOUT", "true"}, {"SPDLOG_SYSTEMD", "false"}, {"SPDLOG_LEVEL", "info"}})
 {
-  char directory[] = "/tmp/armctl_tree_node.XXXXXX";
-  if (::mkdtemp(directory) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  log_path_ = std::string(directory) + "/node.log";
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    const int out = ::open(log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    ::close_range(3, ~0U, 0);
-    ::setenv("SPDLOG_STDOUT", "true", 1);
-    ::setenv("SPDLOG_SYSTEMD", "false", 1);
-    ::setenv("SPDLOG_LEVEL", "info", 1);
-    ::execl(
-      node_path.c_str(), node_path.c_str(), "--ros-args", "--params-file", params_path.c_str(),
-      static_cast<char *>(nullptr));
-    _exit(127);
-  }
 }
 
 SampleNode::~SampleNode()
 {
-  stop_child(pid_, SIGINT);
-  std::filesystem::remove_all(std::filesystem::path(log_path_).parent_path());
+  process_.Signal(SIGINT);
+  process_.WaitExit(std::chrono::seconds(10));
 }
 
-std::string SampleNode::log() const { return read_file(log_path_); }
+std::string SampleNode::log() const { return process_.StdoutText() + process_.Stderr(); }
 
-bool SampleNode::wait_for_log(const std::string & text, std::chrono::milliseconds timeout) const
+bool SampleNode::wait_for_log(const std::string & text, std::chrono::milliseconds timeout)
 {
-  const auto deadline = Clock::now() + timeout;
-  while (log().find(text) == std::string::npos) {
-    if (Clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return process_.WaitForLineContaining(text, timeout).has_value();
 }
 
 HeadlessBrowser::HeadlessBrowser(const std::string & chromium)
@@ -188,11 +136,12 @@ HeadlessBrowser::HeadlessBrowser(const std::string & chromium)
   profile_dir_ = directory;
   int to_child[2];
   int from_child[2];
-  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) {
+  if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) {
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   }
-  std::vector<std::string> arguments{
-    chromium,
+  test_support::Launch launch;
+  launch.program = chromium;
+  launch.args = {
     "--headless",
     "--disable-gpu",
     "--no-first-run",
@@ -205,27 +154,11 @@ HeadlessBrowser::HeadlessBrowser(const std::string & chromium)
     "about:blank"};
   if (::geteuid() == 0) {
     // Chromium refuses to run as root inside its own sandbox.
-    arguments.insert(arguments.begin() + 1, "--no-sandbox");
+    launch.args.insert(launch.args.begin(), "--no-sandbox");
   }
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    // The DevTools pipe: the browser reads fd 3 and writes fd 4.
-    const int in = ::dup(to_child[0]);
-    const int out = ::dup(from_child[1]);
-    ::dup2(in, 3);
-    ::dup2(out, 4);
-    ::close_range(5, ~0U, 0);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    std::vector<char *> argv;
-    for (auto & argument : arguments) {
-      argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    _exit(127);
-  }
+  // The DevTools pipe: the browser reads fd 3 and writes fd 4.
+  launch.pass_descriptors = {to_child[0], from_child[1]};
+  process_ = std::make_unique<test_support::ChildProcess>(launch);
   ::close(to_child[0]);
   ::close(from_child[1]);
   to_browser_ = to_child[1];
@@ -245,7 +178,8 @@ HeadlessBrowser::~HeadlessBrowser()
   if (from_browser_ >= 0) {
     ::close(from_browser_);
   }
-  stop_child(pid_, SIGTERM);
+  process_->Signal(SIGTERM);
+  process_->WaitExit(std::chrono::seconds(10));
   std::filesystem::remove_all(profile_dir_);
 }
 
@@ -281,7 +215,8 @@ nlohmann::json HeadlessBrowser::command(
       char buffer[65536];
       const ssize_t got = ::read(from_browser_, buffer, sizeof(buffer));
       if (got <= 0) {
-        throw std::runtime_error("the browser closed its DevTools pipe");
+        throw std::runtime_error(
+          "the browser closed its DevTools pipe; its standard error: " + process_->Stderr());
       }
       pending_.append(buffer, static_cast<size_t>(got));
     }

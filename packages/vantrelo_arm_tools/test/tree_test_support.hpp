@@ -8,15 +8,15 @@
 #ifndef TREE_TEST_SUPPORT_HPP_
 #define TREE_TEST_SUPPORT_HPP_
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "nlohmann/json.hpp"
+#include "process_test_support/child_process.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -33,8 +33,8 @@ std::string find_installed(const std::string & relative);
 // True when nothing listens on 127.0.0.1:port.
 bool tcp_port_free(int port);
 
-// The installed arm_task_center with the sample parameter file; its standard
-// output goes to a file that the test reads.
+// The installed arm_task_center with the sample parameter file, logging to
+// standard output; stopped with SIGINT as an operator would.
 class SampleNode
 {
 public:
@@ -43,12 +43,12 @@ public:
   SampleNode(const SampleNode &) = delete;
   SampleNode & operator=(const SampleNode &) = delete;
 
-  bool wait_for_log(const std::string & text, std::chrono::milliseconds timeout) const;
+  bool wait_for_log(const std::string & text, std::chrono::milliseconds timeout);
+  // Everything it wrote so far: standard output, then standard error.
   std::string log() const;
 
 private:
-  pid_t pid_{-1};
-  std::string log_path_;
+  test_support::ChildProcess process_;
 };
 
 // chromium --headless with --remote-debugging-pipe, one page attached.
@@ -70,7 +70,7 @@ public:
 private:
   nlohmann::json command(const std::string & method, const nlohmann::json & params, bool session);
 
-  pid_t pid_{-1};
+  std::unique_ptr<test_support::ChildProcess> process_;
   int to_browser_{-1};
   int from_browser_{-1};
   int next_id_{1};

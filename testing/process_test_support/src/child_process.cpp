@@ -76,10 +76,28 @@ std::vector<char *> Pointers(std::vector<std::string> & texts)
 
 // In the child, with its standard streams in place: nothing else of the
 // parent's descriptors (DDS sockets, other children's pipes) and none of its
-// signal mask or ignored signals reaches the program.
-[[noreturn]] void ExecChild(const Launch & launch, char ** argv, char ** envp)
+// signal mask or ignored signals reaches the program, only the descriptors
+// passed on purpose. `moved`, sized before fork, takes their temporary copies.
+[[noreturn]] void ExecChild(
+  const Launch & launch, char ** argv, char ** envp, std::vector<int> & moved)
 {
-  close_range(3, ~0U, 0);
+  // First above every target, so that no passed descriptor is overwritten
+  // before it has been copied to its place.
+  const int first_free = 3 + static_cast<int>(launch.pass_descriptors.size());
+  for (std::size_t i = 0; i < launch.pass_descriptors.size(); ++i) {
+    moved[i] = fcntl(launch.pass_descriptors[i], F_DUPFD, first_free);
+    if (moved[i] < 0) {
+      const std::string message = "passing descriptor " +
+                                  std::to_string(launch.pass_descriptors[i]) +
+                                  " failed: " + std::strerror(errno) + "\n";
+      (void)!write(STDERR_FILENO, message.data(), message.size());
+      _exit(ChildProcess::kPrepareFailed);
+    }
+  }
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    dup2(moved[i], 3 + static_cast<int>(i));
+  }
+  close_range(static_cast<unsigned int>(first_free), ~0U, 0);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -115,6 +133,7 @@ ChildProcess::ChildProcess(const Launch & launch)
   std::vector<std::string> envp_texts = Environment(launch);
   std::vector<char *> argv = Pointers(argv_texts);
   std::vector<char *> envp = Pointers(envp_texts);
+  std::vector<int> moved(launch.pass_descriptors.size(), -1);
 
   if (launch.on_terminal) {
     termios mode{};
@@ -128,7 +147,7 @@ ChildProcess::ChildProcess(const Launch & launch)
       throw SystemError("forkpty");
     }
     if (pid_ == 0) {
-      ExecChild(launch, argv.data(), envp.data());
+      ExecChild(launch, argv.data(), envp.data(), moved);
     }
     fcntl(master, F_SETFD, FD_CLOEXEC);
     open_streams_ = 1;
@@ -155,7 +174,7 @@ ChildProcess::ChildProcess(const Launch & launch)
     dup2(null_input, STDIN_FILENO);
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
-    ExecChild(launch, argv.data(), envp.data());
+    ExecChild(launch, argv.data(), envp.data(), moved);
   }
   close(null_input);
   close(out_pipe[1]);

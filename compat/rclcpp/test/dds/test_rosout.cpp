@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture.hpp"
@@ -25,29 +26,44 @@ namespace
 class Rosout : public rclcpp_test::SpinningNode
 {
 protected:
-  // Subscribes once the peer has logged and returns what it logged, until `last` arrives.
-  std::vector<rcl_interfaces::msg::Log> lines_of_peer(const std::string & last)
+  // From now on, collects what the loggers named "peer" send on /rosout.
+  void subscribe_to_peer()
   {
-    std::mutex mutex;
-    std::vector<rcl_interfaces::msg::Log> lines;
-    auto subscription = node_->create_subscription<rcl_interfaces::msg::Log>(
-      "/rosout", rclcpp::RosoutQoS(), [&](const rcl_interfaces::msg::Log & line) {
+    subscription_ = node_->create_subscription<rcl_interfaces::msg::Log>(
+      "/rosout", rclcpp::RosoutQoS(), [this](const rcl_interfaces::msg::Log & line) {
         if (line.name == "peer") {
-          std::lock_guard<std::mutex> lock(mutex);
-          lines.push_back(line);
+          std::lock_guard<std::mutex> lock(mutex_);
+          lines_.push_back(line);
         }
       });
     start_spinning();
+  }
+
+  std::vector<rcl_interfaces::msg::Log> peer_lines()
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+  // Subscribes once the peer has logged and returns what it logged, until `last` arrives.
+  std::vector<rcl_interfaces::msg::Log> lines_of_peer(const std::string & last)
+  {
+    subscribe_to_peer();
     const bool arrived = rclcpp_test::wait_until(
       [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return !lines.empty() && lines.back().msg == last;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !lines_.empty() && lines_.back().msg == last;
       },
       10s);
     EXPECT_TRUE(arrived) << "no \"" << last << "\" on /rosout";
-    std::lock_guard<std::mutex> lock(mutex);
-    return lines;
+    return peer_lines();
   }
+
+  rclcpp::Subscription<rcl_interfaces::msg::Log>::SharedPtr subscription_;
+
+private:
+  std::mutex mutex_;
+  std::vector<rcl_interfaces::msg::Log> lines_;
 };
 
 TEST_F(Rosout, LateSubscriberGetsTheLinesWithTheirFields)
@@ -88,23 +104,13 @@ TEST_F(Rosout, NamedLoggerLevelAppliesToThatLoggerOnly)
     RCLCPP_TEST_PEER, {"log", "--ros-args", "--disable-rosout-logs"});
   ASSERT_TRUE(other.WaitForLineContaining("ready", 10s));
 
-  std::mutex mutex;
-  std::vector<rcl_interfaces::msg::Log> lines;
-  auto subscription = node_->create_subscription<rcl_interfaces::msg::Log>(
-    "/rosout", rclcpp::RosoutQoS(), [&](const rcl_interfaces::msg::Log & line) {
-      if (line.name == "peer") {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(line);
-      }
-    });
-  start_spinning();
+  subscribe_to_peer();
   // Neither peer has anything to send: wait until the first is matched (with this node's own
   // publisher, two), then long enough for transient-local lines of either to arrive.
   ASSERT_TRUE(
-    rclcpp_test::wait_until([&] { return subscription->get_publisher_count() >= 2; }, 10s));
+    rclcpp_test::wait_until([&] { return subscription_->get_publisher_count() >= 2; }, 10s));
   std::this_thread::sleep_for(1s);
-  std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(peer_lines().empty());
 }
 
 }  // namespace

@@ -11,13 +11,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "keystore.hpp"
+#include "loopback_capture.hpp"
 #include "plain_cyclone.hpp"
 #include "process_test_support/child_process.hpp"
+#include "process_test_support/keystore.hpp"
+#include "process_test_support/scoped_environment.hpp"
 #include "rclcpp/dds/domain.hpp"
 #include "rclcpp/dds/security.hpp"
 #include "rclcpp/rclcpp.hpp"
@@ -25,8 +29,8 @@
 #include "wire_types.h"  // NOLINT(build/include_subdir): idlc writes it to the build folder
 
 using namespace std::chrono_literals;
-using rclcpp_test::Keystore;
-using rclcpp_test::ScopedEnvironment;
+using test_support::Keystore;
+using test_support::ScopedEnvironment;
 
 namespace
 {

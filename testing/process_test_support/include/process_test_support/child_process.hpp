@@ -41,6 +41,11 @@ struct Launch
   // processing is off (the bytes read are the bytes written; everything
   // arrives as standard output).
   bool on_terminal = false;
+  // Descriptors of the caller that the child gets as 3, 4, ... in this order
+  // (a pipe a program speaks a protocol on, such as chromium's
+  // --remote-debugging-pipe on 3 and 4). None other above 2 reaches it. The
+  // caller still owns and closes its copies.
+  std::vector<int> pass_descriptors = {};
   // Runs in the child just before exec; returns an empty text on success,
   // else the reason it failed (written to standard error; the child then
   // exits with kPrepareFailed). The parent must fork while single-threaded
@@ -53,7 +58,8 @@ class ChildProcess
 public:
   // Exit code of a child whose exec failed (the reason is on standard error).
   static constexpr int kExecFailed = 127;
-  // Exit code of a child whose Launch::prepare_child step failed.
+  // Exit code of a child whose Launch::prepare_child step failed, or whose
+  // Launch::pass_descriptors could not be put in place.
   static constexpr int kPrepareFailed = 126;
 
   // Starts `program` with `args`; `env` entries are set (an empty value unsets).
