@@ -36,14 +36,16 @@ std::string base64_decode(const std::string & text)
   static const std::string alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
-  int value = 0;
+  // Only the bits not yet written out matter (fewer than 14): keeping the
+  // accumulator to 24 bits stops it from overflowing on a long text.
+  uint32_t value = 0;
   int bits = -8;
   for (char c : text) {
     const size_t digit = alphabet.find(c);
     if (digit == std::string::npos) {
       continue;
     }
-    value = (value << 6) | static_cast<int>(digit);
+    value = ((value << 6) | static_cast<uint32_t>(digit)) & 0xFFFFFFu;
     bits += 6;
     if (bits >= 0) {
       out += static_cast<char>((value >> bits) & 0xff);
