@@ -34,7 +34,10 @@ run() {
   local log="$1" rendezvous="$2"
   shift 2
   local status=0
-  ROS_DOMAIN_ID="$caller_domain" PROBE_RENDEZVOUS="$rendezvous" CTEST_PARALLEL_LEVEL=4 \
+  # The throw-away workspace has trees of its own: nothing of the suite that
+  # runs this test (a sanitizer build's bases and tag) may point it elsewhere.
+  env -u WS_SANITIZE -u WS_BUILD_TAG -u WS_BUILD_BASE -u WS_INSTALL_BASE -u WS_LOG_BASE \
+    ROS_DOMAIN_ID="$caller_domain" PROBE_RENDEZVOUS="$rendezvous" CTEST_PARALLEL_LEVEL=4 \
     bash "$ws/scripts/test" "$@" >"$log" 2>&1 || status=$?
   echo "$status"
 }

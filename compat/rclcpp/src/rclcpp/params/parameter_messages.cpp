@@ -12,38 +12,40 @@
 namespace rclcpp
 {
 
-using rcl_interfaces::msg::ParameterType;
+// The message's type constants; rclcpp::ParameterType (the enum) has the same
+// names and values.
+using ParameterTypeMsg = rcl_interfaces::msg::ParameterType;
 
 ParameterValue::ParameterValue(const rcl_interfaces::msg::ParameterValue & value)
 {
   switch (value.type) {
-    case ParameterType::PARAMETER_NOT_SET:
+    case ParameterTypeMsg::PARAMETER_NOT_SET:
       break;
-    case ParameterType::PARAMETER_BOOL:
+    case ParameterTypeMsg::PARAMETER_BOOL:
       value_ = value.bool_value;
       break;
-    case ParameterType::PARAMETER_INTEGER:
+    case ParameterTypeMsg::PARAMETER_INTEGER:
       value_ = value.integer_value;
       break;
-    case ParameterType::PARAMETER_DOUBLE:
+    case ParameterTypeMsg::PARAMETER_DOUBLE:
       value_ = value.double_value;
       break;
-    case ParameterType::PARAMETER_STRING:
+    case ParameterTypeMsg::PARAMETER_STRING:
       value_ = value.string_value;
       break;
-    case ParameterType::PARAMETER_BYTE_ARRAY:
+    case ParameterTypeMsg::PARAMETER_BYTE_ARRAY:
       value_ = value.byte_array_value;
       break;
-    case ParameterType::PARAMETER_BOOL_ARRAY:
+    case ParameterTypeMsg::PARAMETER_BOOL_ARRAY:
       value_ = value.bool_array_value;
       break;
-    case ParameterType::PARAMETER_INTEGER_ARRAY:
+    case ParameterTypeMsg::PARAMETER_INTEGER_ARRAY:
       value_ = value.integer_array_value;
       break;
-    case ParameterType::PARAMETER_DOUBLE_ARRAY:
+    case ParameterTypeMsg::PARAMETER_DOUBLE_ARRAY:
       value_ = value.double_array_value;
       break;
-    case ParameterType::PARAMETER_STRING_ARRAY:
+    case ParameterTypeMsg::PARAMETER_STRING_ARRAY:
       value_ = value.string_array_value;
       break;
     default:
