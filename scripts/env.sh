@@ -69,6 +69,19 @@ colcon_test_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base "
   --base-paths "${ws_base_paths[@]}")
 # colcon takes everything after --cmake-args as CMake arguments: keep it last.
 colcon_cmake_args=(--cmake-args -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# WS_DEBUG_INFO=lines keeps only line tables (-g1): about a third less compile
+# time, and stack traces still name files and lines. CI builds so.
+case "${WS_DEBUG_INFO:-full}" in
+  full) ;;
+  lines)
+    colcon_cmake_args+=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+    ;;
+  *)
+    echo "scripts/env.sh: WS_DEBUG_INFO must be 'full' or 'lines', got '$WS_DEBUG_INFO'" >&2
+    return 1
+    ;;
+esac
 
 sanitizer_build_args=()
 sanitizer_test_args=()

@@ -42,7 +42,12 @@ case "$WS_SANITIZE" in
     ;;
 esac
 
+# -O1 as the sanitizers' own documentation advises, with line tables only: the
+# reports keep their files and lines, and the instrumented build compiles in
+# about half the time of -O2 -g.
 colcon_cmake_args+=(
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   "-DCMAKE_C_FLAGS=$sanitizer_flags"
   "-DCMAKE_CXX_FLAGS=$sanitizer_flags"
   "-DCMAKE_EXE_LINKER_FLAGS=$sanitizer_flags"
@@ -50,8 +55,9 @@ colcon_cmake_args+=(
   "-DCMAKE_MODULE_LINKER_FLAGS=$sanitizer_flags"
 )
 
-# The linters read sources, not the build: the plain suite runs them.
-sanitizer_ctest_args=(-LE linter)
+# The linters read sources, and the script and deployment-file checks run no
+# instrumented code: the plain suite runs them.
+sanitizer_ctest_args=(-LE linter -E '^(workspace_test_script|deployment_files)$')
 
 if [[ "$WS_SANITIZE" == thread ]]; then
   sanitizer_build_args=(--packages-up-to vantrelo_arm_task_center)
