@@ -252,6 +252,10 @@ TEST_F(TaskRun, ServiceThatDiesDuringTheWaitEndsItAndARestartedOneServesTheNextR
   EXPECT_EQ(Count("[ERROR] ExceptionHandleSrv '/test/exception_handle' has had no server"), 1U);
 
   peer_.ServeExceptionHandling(true, 0ms);
+  // As a restarted service would be: discovered by the node before the next
+  // run asks it. A request sent while the two are still matching can be lost,
+  // and the node then waits on a server that is there.
+  std::this_thread::sleep_for(1500ms);
   const GoalOutcome next = peer_.SendGoal(3, 1, 10s);
   ASSERT_TRUE(next.accepted) << "a dead service must not keep the node busy";
   ASSERT_TRUE(next.result_received);
