@@ -15,8 +15,16 @@
 
 #include "action_msgs/msg/goal_status_array.hpp"
 #include "action_msgs/srv/cancel_goal.hpp"
+#include "rcl_interfaces/msg/parameter_event.hpp"
+#include "rcl_interfaces/srv/describe_parameters.hpp"
+#include "rcl_interfaces/srv/get_parameter_types.hpp"
+#include "rcl_interfaces/srv/get_parameters.hpp"
+#include "rcl_interfaces/srv/list_parameters.hpp"
+#include "rcl_interfaces/srv/set_parameters.hpp"
+#include "rcl_interfaces/srv/set_parameters_atomically.hpp"
 #include "rclcpp/dds/cdr.hpp"
 #include "rmw_dds_common/msg/participant_entities_info.hpp"
+#include "rosgraph_msgs/msg/clock.hpp"
 #include "rosidl_typesupport_introspection_cpp/message_type_support_decl.hpp"
 #include "rosidl_typesupport_introspection_cpp/service_introspection.hpp"
 #include "rosidl_typesupport_introspection_cpp/service_type_support_decl.hpp"
@@ -71,6 +79,7 @@ const std::vector<SampleType> & SampleTypes()
 {
   using Action = vantrelo_protocol::action::ArmTaskDecision;
   using ExceptionSrv = vantrelo_protocol::srv::ExceptionHandleSrv;
+  namespace srv = rcl_interfaces::srv;
   static const std::vector<SampleType> types = {
     // The node's inputs.
     Topic<vantrelo_protocol::msg::ObjectList>(),
@@ -90,6 +99,23 @@ const std::vector<SampleType> & SampleTypes()
     Topic<vantrelo_protocol::msg::ExceptionHandle>(),
     // Every process's view of the graph.
     Topic<rmw_dds_common::msg::ParticipantEntitiesInfo>(),
+    // Every node's parameter services and the parameter events it follows.
+    Request<srv::DescribeParameters>(),
+    Request<srv::GetParameters>(),
+    Request<srv::GetParameterTypes>(),
+    Request<srv::ListParameters>(),
+    Request<srv::SetParameters>(),
+    Request<srv::SetParametersAtomically>(),
+    Topic<rcl_interfaces::msg::ParameterEvent>(),
+    // The node's clock with use_sim_time.
+    Topic<rosgraph_msgs::msg::Clock>(),
+    // armctl param's and armctl status's answers.
+    Response<srv::DescribeParameters>(),
+    Response<srv::GetParameters>(),
+    Response<srv::GetParameterTypes>(),
+    Response<srv::ListParameters>(),
+    Response<srv::SetParameters>(),
+    Response<srv::SetParametersAtomically>(),
   };
   return types;
 }

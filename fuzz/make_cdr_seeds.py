@@ -4,7 +4,9 @@
 
 """Writes the seed samples of the cdr_decode harness (corpus/cdr_decode/):
 one well-formed sample per type, in the harness's type order, encoded as
-rmw_cyclonedds puts them on the wire (XCDR1 little-endian)."""
+rmw_cyclonedds puts them on the wire (XCDR1 little-endian); and the parameter
+service requests among them for the parameter_services harness
+(corpus/parameter_services/)."""
 import os
 import struct
 import sys
@@ -61,6 +63,29 @@ class Cdr:
     def goal_info(self):
         return self.uuid().time()
 
+    def strings(self, *texts):
+        self.put('I', len(texts))
+        for text in texts:
+            self.string(text)
+        return self
+
+    def parameter_value(self, kind, integer=0, text='', texts=()):
+        self.put('B', kind).put('?', kind == 1).put('q', integer).put('d', 0.5).string(text)
+        self.put('I', 2).body += b'\x01\x02'
+        self.put('I', 1).put('?', True)
+        self.put('I', 1).put('q', integer)
+        self.put('I', 1).put('d', 2.5)
+        return self.strings(*texts)
+
+    def parameters(self, *entries):
+        self.put('I', len(entries))
+        for name, kind, integer, text in entries:
+            self.string(name).parameter_value(kind, integer, text)
+        return self
+
+    def set_result(self, successful=True, reason=''):
+        return self.put('?', successful).string(reason)
+
     def sample(self):
         data = b'\x00\x01\x00\x00' + bytes(self.body)
         return data + b'\0' * (-len(data) % 4)
@@ -88,14 +113,60 @@ def seeds():
     yield 'participant_info', (
         Cdr().gid().put('I', 1).string('/').string('arm_task_center').put('I', 1).gid(9)
         .put('I', 0))
+    names = ('use_sim_time', 'tree_file')
+    yield 'describe_parameters_request', Cdr().request_header().strings(*names)
+    yield 'get_parameters_request', Cdr().request_header().strings(*names)
+    yield 'get_parameter_types_request', Cdr().request_header().strings(*names)
+    yield 'list_parameters_request', Cdr().request_header().strings('qos_overrides').put('Q', 0)
+    changes = (('use_sim_time', 1, 0, ''), ('tree_file', 4, 0, '/tmp/tree.xml'))
+    yield 'set_parameters_request', Cdr().request_header().parameters(*changes)
+    yield 'set_parameters_atomically_request', Cdr().request_header().parameters(*changes)
+    yield 'parameter_event', (
+        Cdr().time().string('/arm_task_center').parameters(('retries', 2, 3, ''))
+        .parameters(*changes).parameters(('old', 9, 0, '')))
+    yield 'clock', Cdr().time(12, 250000000)
+    described = Cdr().request_header().put('I', 2)
+    described.string('speed').put('B', 3).string('m/s').string('').put('?', False).put('?', False)
+    described.put('I', 1).put('d', 0.0).put('d', 1.0).put('d', 0.0).put('I', 0)
+    described.string('retries').put('B', 2).string('').string('').put('?', True).put('?', False)
+    described.put('I', 0).put('I', 1).put('q', 0).put('q', 10).put('Q', 1)
+    yield 'describe_parameters_response', described
+    got = Cdr().request_header().put('I', 2).parameter_value(2, 7)
+    yield 'get_parameters_response', got.parameter_value(9, texts=('a', 'b'))
+    types = Cdr().request_header().put('I', 3)
+    yield 'get_parameter_types_response', types.put('B', 1).put('B', 4).put('B', 0)
+    yield 'list_parameters_response', (
+        Cdr().request_header().strings('use_sim_time', 'qos_overrides./rosout.depth')
+        .strings('qos_overrides'))
+    yield 'set_parameters_response', (
+        Cdr().request_header().put('I', 2).set_result()
+        .set_result(False, 'parameter is read-only'))
+    yield 'set_parameters_atomically_response', Cdr().request_header().set_result()
+
+
+# The parameter_services harness's services, in its order (its first byte picks one).
+PARAMETER_SERVICES = ('describe_parameters', 'get_parameters', 'get_parameter_types',
+                      'list_parameters', 'set_parameters', 'set_parameters_atomically')
+
+
+def write(directory, name, data):
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(directory, name), 'wb') as f:
+        f.write(data)
 
 
 def main():
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'corpus', 'cdr_decode')
-    os.makedirs(out, exist_ok=True)
+    corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'corpus')
     for index, (name, cdr) in enumerate(seeds()):
-        with open(os.path.join(out, '%02d_%s' % (index, name)), 'wb') as f:
-            f.write(bytes([index]) + cdr.sample())
+        write(os.path.join(corpus, 'cdr_decode'), '%02d_%s' % (index, name),
+              bytes([index]) + cdr.sample())
+        service = name[:-len('_request')]
+        if service in PARAMETER_SERVICES:
+            # Once as the node is set up, once with undeclared parameters allowed.
+            for undeclared in (0, 1):
+                pick = PARAMETER_SERVICES.index(service) + 6 * undeclared
+                write(os.path.join(corpus, 'parameter_services'), '%02d_%s' % (pick, name),
+                      bytes([pick]) + cdr.sample())
     return 0
 
 

@@ -40,7 +40,8 @@ bool to_parameters(
 }
 
 rcl_interfaces::msg::SetParametersResult set_atomically(
-  const Parameters & parameters, const std::vector<rcl_interfaces::msg::Parameter> & messages)
+  node_interfaces::NodeParameters & parameters,
+  const std::vector<rcl_interfaces::msg::Parameter> & messages)
 {
   rcl_interfaces::msg::SetParametersResult result;
   std::vector<rclcpp::Parameter> to_set;
@@ -48,7 +49,7 @@ rcl_interfaces::msg::SetParametersResult set_atomically(
     return result;
   }
   try {
-    return parameters->set_parameters_atomically(to_set);
+    return parameters.set_parameters_atomically(to_set);
   } catch (const rclcpp::exceptions::ParameterNotDeclaredException & ex) {
     RCLCPP_DEBUG(service_logger(), "Failed to set parameters: %s", ex.what());
     result.successful = false;
@@ -60,83 +61,95 @@ rcl_interfaces::msg::SetParametersResult set_atomically(
   return result;
 }
 
+// The service's callback: the request and response as rclcpp::Service hands them over.
+template <typename ServiceT>
+auto answering(const Parameters & parameters)
+{
+  return [parameters](
+           const std::shared_ptr<typename ServiceT::Request> request,
+           std::shared_ptr<typename ServiceT::Response> response) {
+    answer(*parameters, *request, *response);
+  };
+}
+
 }  // namespace
+
+void answer(
+  node_interfaces::NodeParameters & parameters, const srv::GetParameters::Request & request,
+  srv::GetParameters::Response & response)
+{
+  try {
+    for (const auto & parameter : parameters.get_parameters(request.names)) {
+      response.values.push_back(parameter.get_value_message());
+    }
+  } catch (const std::runtime_error & ex) {
+    RCLCPP_DEBUG(service_logger(), "Failed to get parameters: %s", ex.what());
+    response.values.clear();
+  }
+}
+
+void answer(
+  node_interfaces::NodeParameters & parameters, const srv::GetParameterTypes::Request & request,
+  srv::GetParameterTypes::Response & response)
+{
+  try {
+    response.types = parameters.get_parameter_types(request.names);
+  } catch (const rclcpp::exceptions::ParameterNotDeclaredException & ex) {
+    RCLCPP_DEBUG(service_logger(), "Failed to get parameter types: %s", ex.what());
+  }
+}
+
+void answer(
+  node_interfaces::NodeParameters & parameters, const srv::SetParameters::Request & request,
+  srv::SetParameters::Response & response)
+{
+  for (const auto & message : request.parameters) {
+    response.results.push_back(set_atomically(parameters, {message}));
+  }
+}
+
+void answer(
+  node_interfaces::NodeParameters & parameters,
+  const srv::SetParametersAtomically::Request & request,
+  srv::SetParametersAtomically::Response & response)
+{
+  response.result = set_atomically(parameters, request.parameters);
+}
+
+void answer(
+  node_interfaces::NodeParameters & parameters, const srv::DescribeParameters::Request & request,
+  srv::DescribeParameters::Response & response)
+{
+  try {
+    response.descriptors = parameters.describe_parameters(request.names);
+  } catch (const rclcpp::exceptions::ParameterNotDeclaredException & ex) {
+    RCLCPP_DEBUG(service_logger(), "Failed to describe parameters: %s", ex.what());
+  }
+}
+
+void answer(
+  node_interfaces::NodeParameters & parameters, const srv::ListParameters::Request & request,
+  srv::ListParameters::Response & response)
+{
+  response.result = parameters.list_parameters(request.prefixes, request.depth);
+}
 
 ParameterService::ParameterService(rclcpp::Node & node, const Parameters & parameters)
 {
   const std::string prefix = std::string(node.get_fully_qualified_name()) + "/";
   const rmw_qos_profile_t & qos = rmw_qos_profile_parameters;
-
   get_parameters_service_ = node.create_service<srv::GetParameters>(
-    prefix + "get_parameters",
-    [parameters](
-      const std::shared_ptr<srv::GetParameters::Request> request,
-      std::shared_ptr<srv::GetParameters::Response> response) {
-      try {
-        for (const auto & parameter : parameters->get_parameters(request->names)) {
-          response->values.push_back(parameter.get_value_message());
-        }
-      } catch (const std::runtime_error & ex) {
-        RCLCPP_DEBUG(service_logger(), "Failed to get parameters: %s", ex.what());
-        response->values.clear();
-      }
-    },
-    qos);
-
+    prefix + "get_parameters", answering<srv::GetParameters>(parameters), qos);
   get_parameter_types_service_ = node.create_service<srv::GetParameterTypes>(
-    prefix + "get_parameter_types",
-    [parameters](
-      const std::shared_ptr<srv::GetParameterTypes::Request> request,
-      std::shared_ptr<srv::GetParameterTypes::Response> response) {
-      try {
-        response->types = parameters->get_parameter_types(request->names);
-      } catch (const rclcpp::exceptions::ParameterNotDeclaredException & ex) {
-        RCLCPP_DEBUG(service_logger(), "Failed to get parameter types: %s", ex.what());
-      }
-    },
-    qos);
-
+    prefix + "get_parameter_types", answering<srv::GetParameterTypes>(parameters), qos);
   set_parameters_service_ = node.create_service<srv::SetParameters>(
-    prefix + "set_parameters",
-    [parameters](
-      const std::shared_ptr<srv::SetParameters::Request> request,
-      std::shared_ptr<srv::SetParameters::Response> response) {
-      for (const auto & message : request->parameters) {
-        response->results.push_back(set_atomically(parameters, {message}));
-      }
-    },
-    qos);
-
+    prefix + "set_parameters", answering<srv::SetParameters>(parameters), qos);
   set_parameters_atomically_service_ = node.create_service<srv::SetParametersAtomically>(
-    prefix + "set_parameters_atomically",
-    [parameters](
-      const std::shared_ptr<srv::SetParametersAtomically::Request> request,
-      std::shared_ptr<srv::SetParametersAtomically::Response> response) {
-      response->result = set_atomically(parameters, request->parameters);
-    },
-    qos);
-
+    prefix + "set_parameters_atomically", answering<srv::SetParametersAtomically>(parameters), qos);
   describe_parameters_service_ = node.create_service<srv::DescribeParameters>(
-    prefix + "describe_parameters",
-    [parameters](
-      const std::shared_ptr<srv::DescribeParameters::Request> request,
-      std::shared_ptr<srv::DescribeParameters::Response> response) {
-      try {
-        response->descriptors = parameters->describe_parameters(request->names);
-      } catch (const rclcpp::exceptions::ParameterNotDeclaredException & ex) {
-        RCLCPP_DEBUG(service_logger(), "Failed to describe parameters: %s", ex.what());
-      }
-    },
-    qos);
-
+    prefix + "describe_parameters", answering<srv::DescribeParameters>(parameters), qos);
   list_parameters_service_ = node.create_service<srv::ListParameters>(
-    prefix + "list_parameters",
-    [parameters](
-      const std::shared_ptr<srv::ListParameters::Request> request,
-      std::shared_ptr<srv::ListParameters::Response> response) {
-      response->result = parameters->list_parameters(request->prefixes, request->depth);
-    },
-    qos);
+    prefix + "list_parameters", answering<srv::ListParameters>(parameters), qos);
 }
 
 }  // namespace rclcpp::detail

@@ -22,6 +22,33 @@
 namespace rclcpp::detail
 {
 
+// What each service answers, apart from the transport, so that requests from the network can be
+// fed to them directly. None of them throws.
+void answer(
+  node_interfaces::NodeParameters & parameters,
+  const rcl_interfaces::srv::GetParameters::Request & request,
+  rcl_interfaces::srv::GetParameters::Response & response);
+void answer(
+  node_interfaces::NodeParameters & parameters,
+  const rcl_interfaces::srv::GetParameterTypes::Request & request,
+  rcl_interfaces::srv::GetParameterTypes::Response & response);
+void answer(
+  node_interfaces::NodeParameters & parameters,
+  const rcl_interfaces::srv::SetParameters::Request & request,
+  rcl_interfaces::srv::SetParameters::Response & response);
+void answer(
+  node_interfaces::NodeParameters & parameters,
+  const rcl_interfaces::srv::SetParametersAtomically::Request & request,
+  rcl_interfaces::srv::SetParametersAtomically::Response & response);
+void answer(
+  node_interfaces::NodeParameters & parameters,
+  const rcl_interfaces::srv::DescribeParameters::Request & request,
+  rcl_interfaces::srv::DescribeParameters::Response & response);
+void answer(
+  node_interfaces::NodeParameters & parameters,
+  const rcl_interfaces::srv::ListParameters::Request & request,
+  rcl_interfaces::srv::ListParameters::Response & response);
+
 class ParameterService
 {
 public:
