@@ -42,12 +42,13 @@ case "$WS_SANITIZE" in
     ;;
 esac
 
-# -O1 as the sanitizers' own documentation advises, with line tables only: the
-# reports keep their files and lines, and the instrumented build compiles in
-# about half the time of -O2 -g.
+# -Og with line tables only: the reports keep their files and lines, and the
+# instrumented build (gtest under ASan and UBSan is slow to compile) takes
+# about a third less time than at -O1, which keeps CI within its time on two
+# cores; the tests mostly wait on the network, so the slower code costs little.
 colcon_cmake_args+=(
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG"
   "-DCMAKE_C_FLAGS=$sanitizer_flags"
   "-DCMAKE_CXX_FLAGS=$sanitizer_flags"
   "-DCMAKE_EXE_LINKER_FLAGS=$sanitizer_flags"
