@@ -3,32 +3,31 @@
 
 #include "groot2_endpoint.h"
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
+#include <iostream>
 
 namespace BT
 {
 
-namespace
+std::string groot2BindAddress()
 {
-
-bool isSetAndNotEmpty(const char* name)
-{
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
-}
-
-bool networkIsOpen()
-{
-  const char* localhost_only = std::getenv("ROS_LOCALHOST_ONLY");
-  return isSetAndNotEmpty("CYCLONEDDS_URI") ||
-         (localhost_only != nullptr && std::string(localhost_only) == "0");
-}
-
-}  // namespace
-
-std::string groot2Endpoint(unsigned port)
-{
-  return std::string(networkIsOpen() ? "tcp://*:" : "tcp://127.0.0.1:") + std::to_string(port);
+  constexpr const char* kLoopback = "127.0.0.1";
+  const char* value = std::getenv("BT_GROOT2_BIND_ADDRESS");
+  if(value == nullptr || value[0] == '\0')
+  {
+    return kLoopback;
+  }
+  in_addr parsed{};
+  if(inet_pton(AF_INET, value, &parsed) != 1)
+  {
+    std::cerr << "Groot2Publisher: BT_GROOT2_BIND_ADDRESS must be an IPv4 address such as "
+                 "127.0.0.1 or 0.0.0.0, got '"
+              << value << "': listening on " << kLoopback << " only" << std::endl;
+    return kLoopback;
+  }
+  return value;
 }
 
 }  // namespace BT

@@ -1,8 +1,9 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: MIT
 
-// Where the Groot2 publisher listens: on the loopback interface unless the
-// process's network is opened, the same switch that decides it for DDS.
+// Where the Groot2 publisher listens. The monitor has no authentication and
+// DDS Security does not cover it, so it has a switch of its own, apart from
+// the one that opens the network for DDS.
 #pragma once
 
 #include <string>
@@ -10,8 +11,9 @@
 namespace BT
 {
 
-// "tcp://127.0.0.1:<port>" by default; "tcp://*:<port>" (every interface) when
-// ROS_LOCALHOST_ONLY is "0" or CYCLONEDDS_URI is set and not empty.
-std::string groot2Endpoint(unsigned port);
+// "127.0.0.1", or the IPv4 address in BT_GROOT2_BIND_ADDRESS ("0.0.0.0" for
+// every interface). A value that is not an IPv4 address is reported on
+// standard error and the loopback address is used.
+std::string groot2BindAddress();
 
 }  // namespace BT

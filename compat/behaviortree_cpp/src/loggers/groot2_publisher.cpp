@@ -12,13 +12,13 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <system_error>
 #include <unordered_map>
-#include <zmq.hpp>
-#include <zmq_addon.hpp>
 
 #include "behaviortree_cpp/xml_parsing.h"
 #include "groot2_endpoint.h"
 #include "msgpack_writer.h"
+#include "zmtp_server.h"
 
 namespace BT
 {
@@ -29,17 +29,24 @@ namespace
 constexpr uint8_t kProtocolID = 2;
 // protocol (1 byte), request type (1 byte), unique id (4 bytes)
 constexpr size_t kRequestHeaderSize = 6;
-constexpr int kReceiveTimeoutMs = 100;
-constexpr int kSendTimeoutMs = 1000;
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
 // Groot2 fetches the recorded transitions now and then; between two fetches
 // only the newest ones are kept.
 constexpr size_t kMaxTransitions = 1000;
 // timestamp (6 bytes), node UID (2 bytes), status (1 byte)
 constexpr size_t kTransitionSize = 9;
 constexpr size_t kTransitionTimestampBytes = 6;
-// Groot2's requests are a few bytes: a peer that announces a larger frame is
-// disconnected before the frame is read into memory.
-constexpr int64_t kMaxMessageSize = 64 * 1024;
+// Groot2's requests are a header and at most one more part, each a few bytes
+// (a blackboard list, a hook's JSON): a peer that sends more is disconnected
+// as soon as it does. Groot2 asks several times a second while it is
+// connected, so a silent peer is one that holds a place for nothing.
+constexpr ZmtpLimits kPeerLimits{
+  64 * 1024,                 // bytes per frame
+  4,                         // frames per request
+  64 * 1024,                 // bytes per request
+  16,                        // connections per port
+  std::chrono::seconds(30),  // silence
+};
 
 enum RequestType : uint8_t
 {
@@ -83,14 +90,6 @@ void writeAny(MsgpackWriter& writer, const Any& any)
   {
     writer.nil();
   }
-}
-
-void configureServerSocket(zmq::socket_t& socket)
-{
-  socket.set(zmq::sockopt::linger, 0);
-  socket.set(zmq::sockopt::rcvtimeo, kReceiveTimeoutMs);
-  socket.set(zmq::sockopt::sndtimeo, kSendTimeoutMs);
-  socket.set(zmq::sockopt::maxmsgsize, kMaxMessageSize);
 }
 
 void writeBlackboard(MsgpackWriter& writer, Blackboard& blackboard)
@@ -149,10 +148,11 @@ std::set<unsigned> Groot2Publisher::used_ports;
 
 struct Groot2Publisher::PImpl
 {
-  PImpl() : server(context, ZMQ_REP), publisher(context, ZMQ_PUB) {}
+  PImpl() : server(kPeerLimits) {}
+
+  std::vector<std::string> answer(const std::vector<std::string>& request);
 
   unsigned server_port = 0;
-  std::string server_address;
   std::string tree_xml;
   std::array<char, 16> tree_uuid{};
 
@@ -172,9 +172,9 @@ struct Groot2Publisher::PImpl
   std::atomic_bool active_server{ false };
   std::thread server_thread;
 
-  zmq::context_t context;
-  zmq::socket_t server;
-  zmq::socket_t publisher;
+  // Requests on server_port; server_port + 1 takes the subscribers that
+  // Groot2 connects, to which nothing is published (no hooks are served).
+  ZmtpServer server;
 };
 
 Groot2Publisher::Groot2Publisher(const BT::Tree& tree, unsigned server_port)
@@ -223,17 +223,13 @@ Groot2Publisher::Groot2Publisher(const BT::Tree& tree, unsigned server_port)
       byte = static_cast<char>(dist(gen));
     }
 
-    _p->server_address = groot2Endpoint(server_port);
-    configureServerSocket(_p->server);
-    _p->publisher.set(zmq::sockopt::linger, 0);
-    _p->publisher.set(zmq::sockopt::sndtimeo, kSendTimeoutMs);
-    _p->publisher.set(zmq::sockopt::maxmsgsize, kMaxMessageSize);
+    const std::string address = groot2BindAddress();
     try
     {
-      _p->server.bind(_p->server_address);
-      _p->publisher.bind(groot2Endpoint(server_port + 1));
+      _p->server.listen(address, server_port, ZmtpServer::Role::REPLY);
+      _p->server.listen(address, server_port + 1, ZmtpServer::Role::PUBLISH);
     }
-    catch(const zmq::error_t& err)
+    catch(const std::system_error& err)
     {
       throw LogicError("Groot2Publisher: cannot bind the ports ", std::to_string(server_port),
                        " and ", std::to_string(server_port + 1), ": ", err.what());
@@ -265,8 +261,6 @@ Groot2Publisher::~Groot2Publisher()
   {
     _p->server_thread.join();
   }
-  _p->server.close();
-  _p->publisher.close();
   flush();
   std::scoped_lock lk(used_ports_mutex);
   used_ports.erase(_p->server_port);
@@ -309,177 +303,129 @@ void Groot2Publisher::flush()
 
 void Groot2Publisher::serverLoop()
 {
-  auto& socket = _p->server;
-
-  auto send_error_reply = [&socket](const std::string& text) {
-    zmq::multipart_t error_msg;
-    error_msg.addstr("error");
-    error_msg.addstr(text);
-    error_msg.send(socket);
+  const auto answer = [this](const std::vector<std::string>& request) {
+    return _p->answer(request);
   };
-
   while(_p->active_server)
   {
-    try
-    {
-      zmq::multipart_t request;
-      if(!request.recv(socket))
-      {
-        continue;
-      }
-      if(request.empty())
-      {
-        send_error_reply("empty request");
-        continue;
-      }
-
-      const std::string header = request[0].to_string();
-      if(header.size() != kRequestHeaderSize)
-      {
-        send_error_reply("wrong request header");
-        continue;
-      }
-      const auto type = static_cast<uint8_t>(header[1]);
-
-      // The reply names the protocol this server speaks.
-      std::string reply_header = header;
-      reply_header[0] = static_cast<char>(kProtocolID);
-      reply_header.append(_p->tree_uuid.data(), _p->tree_uuid.size());
-
-      zmq::multipart_t reply;
-      reply.addstr(reply_header);
-
-      switch(type)
-      {
-        case FULLTREE:
-          reply.addstr(_p->tree_xml);
-          break;
-        case STATUS:
-        {
-          std::scoped_lock lk(_p->status_mutex);
-          reply.addstr(_p->status_buffer);
-        }
-        break;
-        case BLACKBOARD:
-        {
-          if(request.size() != 2)
-          {
-            send_error_reply("must be 2 parts message");
-            continue;
-          }
-          const std::string names = request[1].to_string();
-          std::vector<std::pair<std::string, std::shared_ptr<Tree::Subtree>>> found;
-          for(const auto& name : splitString(names, ';'))
-          {
-            auto it = _p->subtrees.find(std::string(name));
-            if(it == _p->subtrees.end())
-            {
-              continue;
-            }
-            if(auto subtree = it->second.lock())
-            {
-              found.emplace_back(std::string(name), subtree);
-            }
-          }
-          MsgpackWriter writer;
-          writer.mapHeader(static_cast<uint32_t>(found.size()));
-          for(const auto& [name, subtree] : found)
-          {
-            writer.string(name);
-            writeBlackboard(writer, *subtree->blackboard);
-          }
-          reply.addstr(writer.buffer());
-        }
-        break;
-        case HOOKS_DUMP:
-          // No hooks are ever installed.
-          reply.addstr("[]");
-          break;
-        case REMOVE_ALL_HOOKS:
-        case DISABLE_ALL_HOOKS:
-          break;
-        case TOGGLE_RECORDING:
-        {
-          if(request.size() != 2)
-          {
-            send_error_reply("must be 2 parts message");
-            continue;
-          }
-          const std::string command = request[1].to_string();
-          if(command == "start")
-          {
-            {
-              std::scoped_lock lk(_p->status_mutex);
-              _p->recording_start = std::chrono::duration_cast<std::chrono::microseconds>(
-                  std::chrono::high_resolution_clock::now().time_since_epoch());
-              _p->transitions.clear();
-              _p->recording = true;
-            }
-            // The wall-clock time of the start, the client's reference for the
-            // recorded timestamps.
-            const auto wall_clock = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::chrono::system_clock::now().time_since_epoch());
-            reply.addstr(std::to_string(wall_clock.count()));
-          }
-          else if(command == "stop")
-          {
-            std::scoped_lock lk(_p->status_mutex);
-            _p->recording = false;
-          }
-        }
-        break;
-        case GET_TRANSITIONS:
-        {
-          std::scoped_lock lk(_p->status_mutex);
-          reply.addstr(serializeTransitions(_p->transitions));
-          _p->transitions.clear();
-        }
-        break;
-        case HOOK_INSERT:
-        case HOOK_REMOVE:
-        case BREAKPOINT_UNLOCK:
-          send_error_reply("not_supported");
-          continue;
-        default:
-          send_error_reply("Request not recognized");
-          continue;
-      }
-      reply.send(socket);
-    }
-    catch(const zmq::error_t& err)
-    {
-      if(err.num() == ETERM)
-      {
-        return;
-      }
-      if(err.num() == EFSM)
-      {
-        // A reply that could not be sent leaves a REP socket unable to
-        // receive: start over with a fresh socket, Groot2 asks again.
-        resetServerSocket();
-      }
-    }
+    _p->server.serve(kPollInterval, answer);
   }
 }
 
-void Groot2Publisher::resetServerSocket()
+std::vector<std::string> Groot2Publisher::PImpl::answer(const std::vector<std::string>& request)
 {
-  _p->server.close();
-  _p->server = zmq::socket_t(_p->context, ZMQ_REP);
-  configureServerSocket(_p->server);
-  // The port was ours a moment ago; retry until it can be bound again.
-  while(_p->active_server)
+  const auto error = [](const std::string& text) {
+    return std::vector<std::string>{ "error", text };
+  };
+  if(request.empty())
   {
-    try
-    {
-      _p->server.bind(_p->server_address);
-      return;
-    }
-    catch(const zmq::error_t&)
-    {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kReceiveTimeoutMs));
-    }
+    return error("empty request");
   }
+  const std::string& header = request[0];
+  if(header.size() != kRequestHeaderSize)
+  {
+    return error("wrong request header");
+  }
+  const auto type = static_cast<uint8_t>(header[1]);
+
+  // The reply names the protocol this server speaks.
+  std::string reply_header = header;
+  reply_header[0] = static_cast<char>(kProtocolID);
+  reply_header.append(tree_uuid.data(), tree_uuid.size());
+  std::vector<std::string> reply{ reply_header };
+
+  switch(type)
+  {
+    case FULLTREE:
+      reply.push_back(tree_xml);
+      break;
+    case STATUS:
+    {
+      std::scoped_lock lk(status_mutex);
+      reply.push_back(status_buffer);
+    }
+    break;
+    case BLACKBOARD:
+    {
+      if(request.size() != 2)
+      {
+        return error("must be 2 parts message");
+      }
+      const std::string names = request[1];
+      std::vector<std::pair<std::string, std::shared_ptr<Tree::Subtree>>> found;
+      for(const auto& name : splitString(names, ';'))
+      {
+        auto it = subtrees.find(std::string(name));
+        if(it == subtrees.end())
+        {
+          continue;
+        }
+        if(auto subtree = it->second.lock())
+        {
+          found.emplace_back(std::string(name), subtree);
+        }
+      }
+      MsgpackWriter writer;
+      writer.mapHeader(static_cast<uint32_t>(found.size()));
+      for(const auto& [name, subtree] : found)
+      {
+        writer.string(name);
+        writeBlackboard(writer, *subtree->blackboard);
+      }
+      reply.push_back(writer.buffer());
+    }
+    break;
+    case HOOKS_DUMP:
+      // No hooks are ever installed.
+      reply.push_back("[]");
+      break;
+    case REMOVE_ALL_HOOKS:
+    case DISABLE_ALL_HOOKS:
+      break;
+    case TOGGLE_RECORDING:
+    {
+      if(request.size() != 2)
+      {
+        return error("must be 2 parts message");
+      }
+      const std::string command = request[1];
+      if(command == "start")
+      {
+        {
+          std::scoped_lock lk(status_mutex);
+          recording_start = std::chrono::duration_cast<std::chrono::microseconds>(
+              std::chrono::high_resolution_clock::now().time_since_epoch());
+          transitions.clear();
+          recording = true;
+        }
+        // The wall-clock time of the start, the client's reference for the
+        // recorded timestamps.
+        const auto wall_clock = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        reply.push_back(std::to_string(wall_clock.count()));
+      }
+      else if(command == "stop")
+      {
+        std::scoped_lock lk(status_mutex);
+        recording = false;
+      }
+    }
+    break;
+    case GET_TRANSITIONS:
+    {
+      std::scoped_lock lk(status_mutex);
+      reply.push_back(serializeTransitions(transitions));
+      transitions.clear();
+    }
+    break;
+    case HOOK_INSERT:
+    case HOOK_REMOVE:
+    case BREAKPOINT_UNLOCK:
+      return error("not_supported");
+    default:
+      return error("Request not recognized");
+  }
+  return reply;
 }
 
 }  // namespace BT

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "arm_config.hpp"
+#include "tree_node_count.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 
 namespace vantrelo_arm
@@ -132,6 +133,9 @@ bool ArmTaskCenter::LoadBehaviorTree()
 
   while (true) {
     try {
+      // The factory builds whatever the file describes, however large: the
+      // file is counted first.
+      RefuseTreeBeyondLimits(bt_xml_file_);
       BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_);
       tree_ = engine_->CreateTreeFromFile(bt_xml_file_, blackboard);
       break;

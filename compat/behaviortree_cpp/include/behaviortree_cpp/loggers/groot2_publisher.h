@@ -16,11 +16,12 @@ namespace BT
 {
 
 // Serves Groot2 (protocol 2) on server_port (requests) and server_port+1
-// (notifications) for as long as it lives: on 127.0.0.1, or on every interface
-// when the network is opened as for DDS (ROS_LOCALHOST_ONLY=0 or CYCLONEDDS_URI
-// set). Frames above 64 kB are refused. The tree must outlive the publisher. A
-// port already used by another publisher, or that cannot be bound, raises
-// LogicError.
+// (notifications) for as long as it lives: on 127.0.0.1 only, unless the
+// environment variable BT_GROOT2_BIND_ADDRESS names another IPv4 address to
+// listen on ("0.0.0.0": every interface); the DDS settings play no part. A
+// peer whose request has more frames or bytes than any Groot2 request is
+// disconnected. The tree must outlive the publisher. A port already used by
+// another publisher, or that cannot be bound, raises LogicError.
 class Groot2Publisher : public StatusChangeLogger
 {
   static std::mutex used_ports_mutex;
@@ -43,8 +44,6 @@ private:
   void flush() override;
 
   void serverLoop();
-
-  void resetServerSocket();
 
   struct PImpl;
   std::unique_ptr<PImpl> _p;
