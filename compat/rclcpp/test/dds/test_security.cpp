@@ -29,6 +29,7 @@
 #include "wire_types.h"  // NOLINT(build/include_subdir): idlc writes it to the build folder
 
 using namespace std::chrono_literals;
+using rclcpp::dds::SecuritySetup;
 using test_support::Keystore;
 using test_support::ScopedEnvironment;
 
@@ -192,7 +193,7 @@ TEST(SecurityOptions, ParticipantPropertiesNameTheEnclaveFilesAndCyclonesPlugins
   };
 
   dds_qos_t * qos = dds_create_qos();
-  ASSERT_TRUE(rclcpp::dds::configure_qos_for_security(qos, options));
+  ASSERT_EQ(rclcpp::dds::configure_qos_for_security(qos, options), SecuritySetup::secured);
   const std::map<std::string, std::string> expected = {
     {"dds.sec.auth.identity_ca", "file:" + root + "/identity_ca.cert.pem"},
     {"dds.sec.auth.identity_certificate", "file:" + root + "/cert.pem"},
@@ -218,14 +219,14 @@ TEST(SecurityOptions, ParticipantPropertiesNameTheEnclaveFilesAndCyclonesPlugins
 
   std::ofstream(root + "/crl.pem") << "";
   qos = dds_create_qos();
-  ASSERT_TRUE(rclcpp::dds::configure_qos_for_security(qos, options));
+  ASSERT_EQ(rclcpp::dds::configure_qos_for_security(qos, options), SecuritySetup::secured);
   EXPECT_EQ(property(qos, "org.eclipse.cyclonedds.sec.auth.crl"), "file:" + root + "/crl.pem");
   dds_delete_qos(qos);
 
   std::filesystem::remove(root + "/key.pem");
   qos = dds_create_qos();
   rcutils_reset_error();
-  EXPECT_FALSE(rclcpp::dds::configure_qos_for_security(qos, options));
+  EXPECT_EQ(rclcpp::dds::configure_qos_for_security(qos, options), SecuritySetup::unsecured);
   EXPECT_EQ(
     message_of(rcutils_get_error_string().str),
     "could not find all security files in '" + root + "': missing key.pem.");
