@@ -253,6 +253,35 @@ TEST(SecurityOptions, EnforceRefusesTheNodeWhenAnEnclaveFileIsMissing)
   context->shutdown("test done");
 }
 
+// Cyclone's plug-in starts a participant whose key is another identity's, and only its peers
+// notice (their handshakes fail): the files are refused at start-up instead, whatever the
+// strategy, as an invalid certificate is.
+TEST(SecurityOptions, AKeyThatIsNotTheCertificatesRefusesTheNode)
+{
+  Keystore keystore({"/arm", "/other"});
+  const std::string root = keystore.path() + "/enclaves/arm";
+  std::filesystem::copy_file(
+    keystore.path() + "/enclaves/other/key.pem", root + "/key.pem",
+    std::filesystem::copy_options::overwrite_existing);
+  for (const std::string strategy : {"Enforce", "Permissive"}) {
+    ScopedEnvironment scope(secured(keystore.path(), strategy));
+    const char * argv[] = {"test", "--ros-args", "--enclave", "/arm"};
+    auto context = std::make_shared<rclcpp::Context>();
+    context->init(4, argv);
+    try {
+      rclcpp::Node node("secured", rclcpp::NodeOptions().context(context));
+      ADD_FAILURE() << strategy << ": the node was created with another identity's key";
+    } catch (const rclcpp::exceptions::RCLError & e) {
+      EXPECT_EQ(
+        message_of(e.what()), "failed to initialize rcl node: the security files in '" + root +
+                                "' do not go together: key.pem is not the private key of "
+                                "cert.pem.")
+        << strategy;
+    }
+    context->shutdown("test done");
+  }
+}
+
 class SecuredChat : public ::testing::Test
 {
 protected:
