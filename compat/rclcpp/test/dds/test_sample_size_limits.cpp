@@ -54,6 +54,11 @@ TEST(SampleSizeLimits, SamplesAboveTheirTypesLimitAreKeptAsTheirSizeOnly)
       EXPECT_TRUE(rclcpp::dds::opaque_serdata_bytes(data).empty()) << shown;
     }
     ddsi_serdata_unref(data);
+    // A dispose carrying a key of that size is no different.
+    struct ddsi_serdata * key = ddsi_serdata_from_ser_iov(type, SDK_KEY, 1, &iov, bytes.size());
+    ASSERT_NE(key, nullptr) << shown;
+    EXPECT_EQ(rclcpp::dds::opaque_serdata_bytes(key).empty(), !c.kept) << shown;
+    ddsi_serdata_unref(key);
     type->ops->free(type);
   }
 }

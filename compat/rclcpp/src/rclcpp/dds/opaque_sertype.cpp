@@ -65,11 +65,11 @@ void serdata_free(struct ddsi_serdata * d) { delete as_opaque(d); }
 
 // A received sample above the limit is kept as its size only: the reader's
 // history then holds a few bytes for it, and the endpoint reports it when taken.
+// A key sample (a dispose) of that size is no more honest than a data one.
 OpaqueSerdata * refused_serdata(
   const struct ddsi_sertype * type, enum ddsi_serdata_kind kind, size_t size)
 {
-  if (
-    kind != SDK_DATA || size <= reinterpret_cast<const OpaqueSertype *>(type)->max_received_size) {
+  if (size <= reinterpret_cast<const OpaqueSertype *>(type)->max_received_size) {
     return nullptr;
   }
   OpaqueSerdata * d = new_serdata(type, kind);
