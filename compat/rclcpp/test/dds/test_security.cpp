@@ -29,6 +29,7 @@
 #include "wire_types.h"  // NOLINT(build/include_subdir): idlc writes it to the build folder
 
 using namespace std::chrono_literals;
+using rclcpp::dds::SecuritySetup;
 using test_support::Keystore;
 using test_support::ScopedEnvironment;
 
@@ -192,7 +193,7 @@ TEST(SecurityOptions, ParticipantPropertiesNameTheEnclaveFilesAndCyclonesPlugins
   };
 
   dds_qos_t * qos = dds_create_qos();
-  ASSERT_TRUE(rclcpp::dds::configure_qos_for_security(qos, options));
+  ASSERT_EQ(rclcpp::dds::configure_qos_for_security(qos, options), SecuritySetup::secured);
   const std::map<std::string, std::string> expected = {
     {"dds.sec.auth.identity_ca", "file:" + root + "/identity_ca.cert.pem"},
     {"dds.sec.auth.identity_certificate", "file:" + root + "/cert.pem"},
@@ -218,14 +219,14 @@ TEST(SecurityOptions, ParticipantPropertiesNameTheEnclaveFilesAndCyclonesPlugins
 
   std::ofstream(root + "/crl.pem") << "";
   qos = dds_create_qos();
-  ASSERT_TRUE(rclcpp::dds::configure_qos_for_security(qos, options));
+  ASSERT_EQ(rclcpp::dds::configure_qos_for_security(qos, options), SecuritySetup::secured);
   EXPECT_EQ(property(qos, "org.eclipse.cyclonedds.sec.auth.crl"), "file:" + root + "/crl.pem");
   dds_delete_qos(qos);
 
   std::filesystem::remove(root + "/key.pem");
   qos = dds_create_qos();
   rcutils_reset_error();
-  EXPECT_FALSE(rclcpp::dds::configure_qos_for_security(qos, options));
+  EXPECT_EQ(rclcpp::dds::configure_qos_for_security(qos, options), SecuritySetup::unsecured);
   EXPECT_EQ(
     message_of(rcutils_get_error_string().str),
     "could not find all security files in '" + root + "': missing key.pem.");
@@ -250,6 +251,35 @@ TEST(SecurityOptions, EnforceRefusesTheNodeWhenAnEnclaveFileIsMissing)
         "/enclaves/arm': missing permissions.p7s.");
   }
   context->shutdown("test done");
+}
+
+// Cyclone's plug-in starts a participant whose key is another identity's, and only its peers
+// notice (their handshakes fail): the files are refused at start-up instead, whatever the
+// strategy, as an invalid certificate is.
+TEST(SecurityOptions, AKeyThatIsNotTheCertificatesRefusesTheNode)
+{
+  Keystore keystore({"/arm", "/other"});
+  const std::string root = keystore.path() + "/enclaves/arm";
+  std::filesystem::copy_file(
+    keystore.path() + "/enclaves/other/key.pem", root + "/key.pem",
+    std::filesystem::copy_options::overwrite_existing);
+  for (const std::string strategy : {"Enforce", "Permissive"}) {
+    ScopedEnvironment scope(secured(keystore.path(), strategy));
+    const char * argv[] = {"test", "--ros-args", "--enclave", "/arm"};
+    auto context = std::make_shared<rclcpp::Context>();
+    context->init(4, argv);
+    try {
+      rclcpp::Node node("secured", rclcpp::NodeOptions().context(context));
+      ADD_FAILURE() << strategy << ": the node was created with another identity's key";
+    } catch (const rclcpp::exceptions::RCLError & e) {
+      EXPECT_EQ(
+        message_of(e.what()), "failed to initialize rcl node: the security files in '" + root +
+                                "' do not go together: key.pem is not the private key of "
+                                "cert.pem.")
+        << strategy;
+    }
+    context->shutdown("test done");
+  }
 }
 
 class SecuredChat : public ::testing::Test

@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "rcl_interfaces/msg/parameter_event.hpp"
 #include "rclcpp/rclcpp.hpp"
+#include "rcutils/logging.h"
 #include "rosgraph_msgs/msg/clock.hpp"
 
 using namespace std::chrono_literals;
@@ -21,6 +26,24 @@ namespace
 {
 
 constexpr int64_t kSimNanoseconds = 42'000'000'007;
+
+std::mutex error_lines_mutex;
+std::vector<std::string> error_lines;
+
+void record_errors(
+  const rcutils_log_location_t *, int severity, const char *, rcutils_time_point_value_t,
+  const char * format, va_list * args)
+{
+  if (severity == RCUTILS_LOG_SEVERITY_ERROR) {
+    char text[512];
+    va_list copy;
+    va_copy(copy, *args);
+    std::vsnprintf(text, sizeof(text), format, copy);
+    va_end(copy);
+    std::lock_guard<std::mutex> lock(error_lines_mutex);
+    error_lines.push_back(text);
+  }
+}
 
 class TimeSource : public ::testing::Test
 {
@@ -45,7 +68,9 @@ protected:
   void TearDown() override
   {
     context_->shutdown("test over");
-    spinner_.join();
+    if (spinner_.joinable()) {
+      spinner_.join();
+    }
   }
 
   // Publishes /clock until the node's time is the simulated one, for up to 5 s.
@@ -116,6 +141,43 @@ TEST_F(TimeSource, FollowsEventsOnParameterEventsThatNameTheNode)
   publish_use_sim_time_event("/sim/timed", rclcpp::ParameterValue(true));
   EXPECT_TRUE(follows_sim_time());
   EXPECT_FALSE(node_->get_parameter("use_sim_time").as_bool()) << "the parameter stays as it is";
+}
+
+// Anyone on the domain can publish such events: a flood of them gives rclcpp's error line
+// once and then a count per interval, as malformed samples do.
+TEST_F(TimeSource, ForgedEventsOfAnotherTypeGiveOneErrorLineThenACount)
+{
+  const auto previous = rcutils_logging_get_output_handler();
+  rcutils_logging_set_output_handler(record_errors);
+  for (int i = 0; i < 2000; ++i) {
+    publish_use_sim_time_event("/sim/timed", rclcpp::ParameterValue("forged"));
+  }
+  // Events are taken in order: once this one has switched the clock, the forged ones are done.
+  publish_use_sim_time_event("/sim/timed", rclcpp::ParameterValue(true));
+  EXPECT_TRUE(follows_sim_time());
+  context_->shutdown("test over");
+  spinner_.join();
+  executor_.reset();
+  node_.reset();
+  rcutils_logging_set_output_handler(previous);
+
+  std::lock_guard<std::mutex> lock(error_lines_mutex);
+  std::size_t first_lines = 0;
+  std::size_t count_lines = 0;
+  for (const auto & line : error_lines) {
+    if (line == "use_sim_time parameter cannot be set to anything but a bool") {
+      ++first_lines;
+    } else if (
+      line.find(" more events setting use_sim_time to anything but a bool on topic "
+                "'/parameter_events' in the last ") != std::string::npos) {
+      ++count_lines;
+    } else {
+      ADD_FAILURE() << "unexpected error line: " << line;
+    }
+  }
+  EXPECT_EQ(first_lines, 1U);
+  EXPECT_GE(count_lines, 1U) << "the events after the first were not counted";
+  EXPECT_LE(count_lines, 3U);
 }
 
 }  // namespace

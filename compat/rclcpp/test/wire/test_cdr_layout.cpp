@@ -9,6 +9,7 @@
 
 #include "compat_test_interfaces/msg/arrays.hpp"
 #include "compat_test_interfaces/srv/echo.hpp"
+#include "rcl_interfaces/srv/set_parameters.hpp"
 #include "rclcpp/dds/cdr.hpp"
 #include "rosidl_typesupport_introspection_cpp/message_type_support_decl.hpp"
 #include "rosidl_typesupport_introspection_cpp/service_introspection.hpp"
@@ -143,6 +144,44 @@ TEST(CdrLayout, SequenceLongerThanItsElementsCouldFillIsRefusedBeforeAllocating)
   } catch (const rclcpp::dds::CdrError & e) {
     EXPECT_NE(std::string(e.what()).find("layout.dim"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("does not fit"), std::string::npos) << e.what();
+  }
+}
+
+TEST(CdrLayout, ParameterRequestClaimingAGigaElementIsRefusedBeforeAllocating)
+{
+  // A 100-byte set_parameters request whose counts claim 10^9 elements: allocating them
+  // first would ask for hundreds of GB (a Parameter takes about 200 bytes in memory).
+  const unsigned char giga[] = {0x00, 0xca, 0x9a, 0x3b};
+  struct Case
+  {
+    const char * what;
+    Bytes bytes;
+    const char * field;
+  };
+  Bytes parameters{0, 1, 0, 0};
+  parameters.insert(parameters.end(), giga, giga + 4);
+  // One parameter "p" holding a string array that claims 10^9 strings.
+  Bytes strings{0, 1, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 'p', 0, 0, 0, 9, 0, 0, 0};
+  strings.insert(strings.end(), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // int, double
+  strings.insert(strings.end(), {1, 0, 0, 0, 0, 0, 0, 0});                          // string ""
+  strings.insert(strings.end(), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // 4 arrays
+  strings.insert(strings.end(), giga, giga + 4);
+  const Case cases[] = {
+    {"parameters", parameters, "field 'parameters'"},
+    {"string_array_value", strings, "parameters.value.string_array_value"},
+  };
+  for (const auto & c : cases) {
+    Bytes bytes = c.bytes;
+    bytes.resize(100, 0);
+    try {
+      decode<rcl_interfaces::srv::SetParameters_Request>(bytes);
+      ADD_FAILURE() << c.what << ": decoded";
+    } catch (const rclcpp::dds::CdrError & e) {
+      EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos)
+        << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find("does not fit"), std::string::npos)
+        << c.what << ": " << e.what();
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 
 // Which DDS domain and configuration a context gets from the environment:
 // ROS_DOMAIN_ID, and loopback-only unless ROS_LOCALHOST_ONLY=0 or CYCLONEDDS_URI.
+// Whether Cyclone accepts these documents is seen by every DDS test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -60,31 +61,41 @@ TEST(DomainSelection, DomainIdComesFromRosDomainId)
 
 TEST(DomainSelection, LoopbackUnlessTheEnvironmentOpensIt)
 {
+  // Without a URI of the caller's, both defaults bound the sample size as documented.
   struct Case
   {
     const char * localhost_only;
     const char * uri;
+    bool configured;
     bool loopback;
   };
   const Case cases[] = {
-    {nullptr, nullptr, true},
-    {"1", nullptr, true},
-    {"0", nullptr, false},
-    {nullptr, "file:///etc/cyclonedds.xml", false},
-    {"1", "file:///etc/cyclonedds.xml", false},
+    {nullptr, nullptr, true, true},
+    {"1", nullptr, true, true},
+    {"0", nullptr, true, false},
+    {nullptr, "file:///etc/cyclonedds.xml", false, false},
+    {"1", "file:///etc/cyclonedds.xml", false, false},
   };
   for (const auto & c : cases) {
     set("ROS_LOCALHOST_ONLY", c.localhost_only);
     set("CYCLONEDDS_URI", c.uri);
     const auto config = rclcpp::dds::domain_configuration();
-    EXPECT_EQ(config.has_value(), c.loopback)
-      << "ROS_LOCALHOST_ONLY=" << (c.localhost_only ? c.localhost_only : "(unset)")
-      << " CYCLONEDDS_URI=" << (c.uri ? c.uri : "(unset)");
-    if (config) {
-      EXPECT_NE(config->find("<NetworkInterface address=\"127.0.0.1\"/>"), std::string::npos);
-      EXPECT_NE(config->find("<AllowMulticast>false</AllowMulticast>"), std::string::npos);
-      EXPECT_NE(config->find("<Peer address=\"127.0.0.1\"/>"), std::string::npos);
+    const std::string shown = std::string("ROS_LOCALHOST_ONLY=") +
+                              (c.localhost_only ? c.localhost_only : "(unset)") +
+                              " CYCLONEDDS_URI=" + (c.uri ? c.uri : "(unset)");
+    ASSERT_EQ(config.has_value(), c.configured) << shown;
+    if (!config) {
+      continue;
     }
+    EXPECT_NE(
+      config->find("<Internal><MaxSampleSize>4194304 B</MaxSampleSize></Internal>"),
+      std::string::npos)
+      << shown << ": " << *config;
+    const bool loopback =
+      config->find("<NetworkInterface address=\"127.0.0.1\"/>") != std::string::npos &&
+      config->find("<AllowMulticast>false</AllowMulticast>") != std::string::npos &&
+      config->find("<Peer address=\"127.0.0.1\"/>") != std::string::npos;
+    EXPECT_EQ(loopback, c.loopback) << shown << ": " << *config;
   }
   set("ROS_LOCALHOST_ONLY", nullptr);
   set("CYCLONEDDS_URI", nullptr);

@@ -3,16 +3,19 @@
 
 // Publisher, subscription and timer bases: the DDS endpoints behind them and
 // the type-erased halves of publish and take.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "rclcpp/core/large_sample_memory.hpp"
 #include "rclcpp/core/malformed_sample_warnings.hpp"
 #include "rclcpp/core/node_core.hpp"
 #include "rclcpp/core/steady_time.hpp"
 #include "rclcpp/dds/cdr.hpp"
 #include "rclcpp/dds/endpoints.hpp"
+#include "rclcpp/dds/sample_size_limits.hpp"
 #include "rclcpp/exceptions.hpp"
 #include "rclcpp/logging.hpp"
 #include "rclcpp/publisher.hpp"
@@ -57,6 +60,7 @@ public:
   rclcpp::QoS qos;
   std::unique_ptr<dds::Reader> reader;
   MalformedSampleWarnings malformed_warnings;
+  MalformedSampleWarnings oversized_warnings;
 
   SubscriptionImpl(
     const std::shared_ptr<NodeCore> & node_arg, const dds::MessageMembers * members_arg,
@@ -65,7 +69,9 @@ public:
     members(members_arg),
     topic(topic_arg),
     qos(qos_arg),
-    malformed_warnings(node_arg->logger(), "topic '" + topic_arg + "'")
+    malformed_warnings(node_arg->logger(), "topic '" + topic_arg + "'"),
+    oversized_warnings(
+      node_arg->logger(), "topic '" + topic_arg + "'", std::chrono::seconds(5), "oversized samples")
   {
   }
 };
@@ -154,15 +160,28 @@ rclcpp::QoS SubscriptionBase::get_actual_qos() const { return impl_->qos; }
 
 void SubscriptionBase::execute()
 {
+  detail::LargeSampleMemory memory;
   std::vector<unsigned char> bytes;
   dds_sample_info_t info;
-  if (!impl_->reader->take(bytes, info)) {
+  size_t refused_size = 0;
+  if (!impl_->reader->take(bytes, info, refused_size)) {
     return;
   }
   // More samples may be queued: look again after this one.
   ready_.store(true);
   if (reentrant()) {
     wake_executor();
+  }
+  memory.note(std::max(bytes.size(), refused_size));
+  if (refused_size > 0) {
+    if (impl_->oversized_warnings.admit()) {
+      RCLCPP_WARN(
+        impl_->node->logger(),
+        "dropped a message of %zu bytes on topic '%s': above the limit of %zu bytes for its type",
+        refused_size, impl_->topic.c_str(),
+        dds::received_sample_size_limit(dds::dds_type_name(impl_->members)));
+    }
+    return;
   }
   rmw_message_info_t rmw_info{};
   rmw_info.source_timestamp = info.source_timestamp;

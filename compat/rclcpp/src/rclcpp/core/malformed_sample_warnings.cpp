@@ -12,8 +12,13 @@ namespace rclcpp::detail
 {
 
 MalformedSampleWarnings::MalformedSampleWarnings(
-  rclcpp::Logger logger, std::string where, std::chrono::nanoseconds interval)
-: logger_(std::move(logger)), where_(std::move(where)), interval_ns_(interval.count())
+  rclcpp::Logger logger, std::string where, std::chrono::nanoseconds interval, std::string counted,
+  int severity)
+: logger_(std::move(logger)),
+  where_(std::move(where)),
+  interval_ns_(interval.count()),
+  counted_what_(std::move(counted)),
+  severity_(severity)
 {
 }
 
@@ -44,10 +49,17 @@ bool MalformedSampleWarnings::admit(int64_t now_ns)
 void MalformedSampleWarnings::log_count(int64_t now_ns)
 {
   const int64_t seconds = (now_ns - last_line_ns_ + 500000000) / 1000000000;
-  RCLCPP_WARN(
-    logger_, "%llu more malformed samples on %s in the last %lld s",
-    static_cast<unsigned long long>(counted_), where_.c_str(),  // NOLINT(runtime/int)
-    static_cast<long long>(seconds));                           // NOLINT(runtime/int)
+  const auto count = static_cast<unsigned long long>(counted_);  // NOLINT(runtime/int)
+  const auto span = static_cast<long long>(seconds);             // NOLINT(runtime/int)
+  if (severity_ >= RCUTILS_LOG_SEVERITY_ERROR) {
+    RCLCPP_ERROR(
+      logger_, "%llu more %s on %s in the last %lld s", count, counted_what_.c_str(),
+      where_.c_str(), span);
+  } else {
+    RCLCPP_WARN(
+      logger_, "%llu more %s on %s in the last %lld s", count, counted_what_.c_str(),
+      where_.c_str(), span);
+  }
   counted_ = 0;
   last_line_ns_ = now_ns;
 }

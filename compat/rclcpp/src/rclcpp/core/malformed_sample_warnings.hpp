@@ -3,7 +3,8 @@
 
 // Warnings about dropped malformed samples, at most one line per endpoint and
 // interval: a peer that keeps sending garbage must not flood the log, and
-// what it sent is still counted.
+// what it sent is still counted. Other samples a peer can send without end
+// (oversized ones, refused parameter events) are counted the same way.
 #ifndef RCLCPP__CORE__MALFORMED_SAMPLE_WARNINGS_HPP_
 #define RCLCPP__CORE__MALFORMED_SAMPLE_WARNINGS_HPP_
 
@@ -14,6 +15,7 @@
 
 #include "rclcpp/core/steady_time.hpp"
 #include "rclcpp/logger.hpp"
+#include "rcutils/logging.h"
 
 namespace rclcpp::detail
 {
@@ -21,10 +23,13 @@ namespace rclcpp::detail
 class MalformedSampleWarnings
 {
 public:
-  /// `where` names the endpoint in the count lines: "topic '/chatter'", "service '/add'".
+  /// `where` names the endpoint in the count lines: "topic '/chatter'", "service '/add'";
+  /// `counted` says what they count, and they are logged at the caller's `severity`
+  /// (RCUTILS_LOG_SEVERITY_WARN or _ERROR).
   MalformedSampleWarnings(
     rclcpp::Logger logger, std::string where,
-    std::chrono::nanoseconds interval = std::chrono::seconds(5));
+    std::chrono::nanoseconds interval = std::chrono::seconds(5),
+    std::string counted = "malformed samples", int severity = RCUTILS_LOG_SEVERITY_WARN);
   /// Logs the count of the samples dropped since the last line, if any.
   ~MalformedSampleWarnings();
   MalformedSampleWarnings(const MalformedSampleWarnings &) = delete;
@@ -41,6 +46,8 @@ private:
   rclcpp::Logger logger_;
   std::string where_;
   int64_t interval_ns_;
+  std::string counted_what_;
+  int severity_;
   std::mutex mutex_;
   bool logged_ = false;
   int64_t last_line_ns_ = 0;

@@ -4,6 +4,7 @@
 // NodeBuiltins: the topics, services and parameters every rclcpp node has.
 #include "rclcpp/core/node_builtins.hpp"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -43,7 +44,11 @@ NodeBuiltins::NodeBuiltins(
 : node_(node),
   clock_(clock),
   fully_qualified_name_(node.get_fully_qualified_name()),
-  logger_name_(node.get_logger().get_name())
+  logger_name_(node.get_logger().get_name()),
+  // Anyone on the domain can publish such events naming this node.
+  refused_sim_time_events_(
+    node.get_logger(), "topic '/parameter_events'", std::chrono::seconds(5),
+    "events setting use_sim_time to anything but a bool", RCUTILS_LOG_SEVERITY_ERROR)
 {
   if (node.get_node_options().start_parameter_event_publisher()) {
     events_publisher_ = node.create_publisher<rcl_interfaces::msg::ParameterEvent>(
@@ -107,8 +112,10 @@ void NodeBuiltins::follow_use_sim_time(const rcl_interfaces::msg::ParameterEvent
         continue;
       }
       if (parameter.value.type != rcl_interfaces::msg::ParameterType::PARAMETER_BOOL) {
-        RCLCPP_ERROR(
-          node_.get_logger(), "use_sim_time parameter cannot be set to anything but a bool");
+        if (refused_sim_time_events_.admit()) {
+          RCLCPP_ERROR(
+            node_.get_logger(), "use_sim_time parameter cannot be set to anything but a bool");
+        }
         continue;
       }
       use_sim_time(parameter.value.bool_value);

@@ -12,6 +12,7 @@
 
 #include "rcl_interfaces/msg/parameter_event.hpp"
 #include "rclcpp/clock.hpp"
+#include "rclcpp/core/malformed_sample_warnings.hpp"
 #include "rclcpp/core/rosout.hpp"
 #include "rclcpp/node.hpp"
 #include "rclcpp/params/parameter_service.hpp"
@@ -48,6 +49,7 @@ private:
   rclcpp::Clock::SharedPtr clock_;
   std::string fully_qualified_name_;
   std::string logger_name_;
+  MalformedSampleWarnings refused_sim_time_events_;
   std::shared_ptr<rclcpp::Publisher<rcl_interfaces::msg::ParameterEvent>> events_publisher_;
   std::shared_ptr<RosoutPublisher> rosout_publisher_;
   std::unique_ptr<ParameterService> parameter_service_;

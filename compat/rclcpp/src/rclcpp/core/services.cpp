@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "rclcpp/client.hpp"
+#include "rclcpp/core/large_sample_memory.hpp"
 #include "rclcpp/core/malformed_sample_warnings.hpp"
 #include "rclcpp/core/node_core.hpp"
 #include "rclcpp/core/steady_time.hpp"
 #include "rclcpp/dds/cdr.hpp"
 #include "rclcpp/dds/endpoints.hpp"
+#include "rclcpp/dds/sample_size_limits.hpp"
 #include "rclcpp/exceptions.hpp"
 #include "rclcpp/logging.hpp"
 #include "rclcpp/qos.hpp"
@@ -39,6 +41,27 @@ const rosidl_typesupport_introspection_cpp::ServiceMembers * service_members(
 {
   return static_cast<const rosidl_typesupport_introspection_cpp::ServiceMembers *>(
     type_support->data);
+}
+
+std::unique_ptr<MalformedSampleWarnings> oversized_sample_warnings(
+  const std::shared_ptr<NodeCore> & node, const std::string & name)
+{
+  return std::make_unique<MalformedSampleWarnings>(
+    node->logger(), "service '" + name + "'", std::chrono::seconds(5), "oversized samples");
+}
+
+// Logs (rate-limited) a sample of `size` bytes that its type's limit refused.
+void warn_oversized(
+  MalformedSampleWarnings & warnings, const rclcpp::Logger & logger, const char * what,
+  const std::string & name, const rosidl_typesupport_introspection_cpp::MessageMembers * members,
+  size_t size)
+{
+  if (warnings.admit()) {
+    RCLCPP_WARN(
+      logger,
+      "dropped a %s of %zu bytes on service '%s': above the limit of %zu bytes for its type", what,
+      size, name.c_str(), dds::received_sample_size_limit(dds::dds_type_name(members)));
+  }
 }
 
 std::string endpoint_user_data(const dds_builtintopic_endpoint_t & endpoint)
@@ -66,6 +89,7 @@ public:
   std::unique_ptr<dds::Writer> request_writer;
   std::unique_ptr<dds::Reader> reply_reader;
   std::unique_ptr<MalformedSampleWarnings> malformed_warnings;
+  std::unique_ptr<MalformedSampleWarnings> oversized_warnings;
 };
 
 class ServiceImpl
@@ -77,6 +101,7 @@ public:
   std::unique_ptr<dds::Reader> request_reader;
   std::unique_ptr<dds::Writer> reply_writer;
   std::unique_ptr<MalformedSampleWarnings> malformed_warnings;
+  std::unique_ptr<MalformedSampleWarnings> oversized_warnings;
 
   // The clientid the writer of a request announced; nullopt when that writer is gone.
   std::optional<std::string> requester_client_id(dds_instance_handle_t publication) const
@@ -135,6 +160,7 @@ ClientBase::ClientBase(
   impl_->name = node->resolve(service_name, true, "client");
   impl_->malformed_warnings = std::make_unique<detail::MalformedSampleWarnings>(
     node->logger(), "service '" + impl_->name + "'");
+  impl_->oversized_warnings = detail::oversized_sample_warnings(node, impl_->name);
   const std::string user_data =
     dds::endpoint_id_user_data("clientid", node->participant()->next_endpoint_id());
   const dds::EndpointOptions options{qos_profile, user_data, false};
@@ -233,14 +259,23 @@ void ClientBase::send_request_message(int64_t sequence_number, const void * requ
 
 void ClientBase::execute()
 {
+  detail::LargeSampleMemory memory;
   std::vector<unsigned char> bytes;
   dds_sample_info_t info;
-  if (!impl_->reply_reader->take(bytes, info)) {
+  size_t refused_size = 0;
+  if (!impl_->reply_reader->take(bytes, info, refused_size)) {
     return;
   }
   ready_.store(true);
   if (reentrant()) {
     wake_executor();
+  }
+  memory.note(std::max(bytes.size(), refused_size));
+  if (refused_size > 0) {
+    detail::warn_oversized(
+      *impl_->oversized_warnings, impl_->node->logger(), "reply", impl_->name,
+      impl_->members->response_members_, refused_size);
+    return;
   }
   dds::RequestHeader header;
   try {
@@ -287,6 +322,7 @@ ServiceBase::ServiceBase(
   impl_->name = node->resolve(service_name, true, "service");
   impl_->malformed_warnings = std::make_unique<detail::MalformedSampleWarnings>(
     node->logger(), "service '" + impl_->name + "'");
+  impl_->oversized_warnings = detail::oversized_sample_warnings(node, impl_->name);
   const std::string user_data =
     dds::endpoint_id_user_data("serviceid", node->participant()->next_endpoint_id());
   const dds::EndpointOptions options{qos_profile, user_data, false};
@@ -312,14 +348,23 @@ const char * ServiceBase::get_service_name() const { return impl_->name.c_str();
 
 void ServiceBase::execute()
 {
+  detail::LargeSampleMemory memory;
   std::vector<unsigned char> bytes;
   dds_sample_info_t info;
-  if (!impl_->request_reader->take(bytes, info)) {
+  size_t refused_size = 0;
+  if (!impl_->request_reader->take(bytes, info, refused_size)) {
     return;
   }
   ready_.store(true);
   if (reentrant()) {
     wake_executor();
+  }
+  memory.note(std::max(bytes.size(), refused_size));
+  if (refused_size > 0) {
+    detail::warn_oversized(
+      *impl_->oversized_warnings, impl_->node->logger(), "request", impl_->name,
+      impl_->members->request_members_, refused_size);
+    return;
   }
   dds::RequestHeader header;
   try {

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "rclcpp/dds/sample_size_limits.hpp"
+
 namespace rclcpp::dds
 {
 
@@ -18,14 +20,26 @@ namespace
 // Unicast discovery on 127.0.0.1 only: no multicast, nothing leaves the host.
 // ParticipantIndex auto bounds the participants per domain and host; isolated
 // tests each get their own domain.
-const char * const loopback_configuration =
-  "<CycloneDDS xmlns=\"https://cdds.io/config\"><Domain Id=\"any\">"
+const char * const loopback_elements =
   "<General><Interfaces><NetworkInterface address=\"127.0.0.1\"/></Interfaces>"
   "<AllowMulticast>false</AllowMulticast></General>"
   "<Discovery><ParticipantIndex>auto</ParticipantIndex>"
   "<MaxAutoParticipantIndex>30</MaxAutoParticipantIndex>"
-  "<Peers><Peer address=\"127.0.0.1\"/></Peers></Discovery>"
-  "</Domain></CycloneDDS>";
+  "<Peers><Peer address=\"127.0.0.1\"/></Peers></Discovery>";
+
+// Cyclone drops a larger sample at its first fragment, before assembling it;
+// the per-type limits below this one are ours (sample_size_limits.hpp).
+std::string sample_size_element()
+{
+  return "<Internal><MaxSampleSize>" + std::to_string(kMaxSampleSize) +
+         " B</MaxSampleSize></Internal>";
+}
+
+std::string configuration(const std::string & elements)
+{
+  return "<CycloneDDS xmlns=\"https://cdds.io/config\"><Domain Id=\"any\">" + elements +
+         "</Domain></CycloneDDS>";
+}
 
 std::string env(const char * name)
 {
@@ -51,10 +65,13 @@ uint32_t domain_id_from_environment()
 
 std::optional<std::string> domain_configuration()
 {
-  if (!env("CYCLONEDDS_URI").empty() || env("ROS_LOCALHOST_ONLY") == "0") {
+  if (!env("CYCLONEDDS_URI").empty()) {
     return std::nullopt;
   }
-  return std::string(loopback_configuration);
+  if (env("ROS_LOCALHOST_ONLY") == "0") {
+    return configuration(sample_size_element());
+  }
+  return configuration(loopback_elements + sample_size_element());
 }
 
 std::shared_ptr<Domain> Domain::acquire(uint32_t domain_id)

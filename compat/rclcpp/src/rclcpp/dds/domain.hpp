@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 
 // The DDS domain a context joins: ROS_DOMAIN_ID, and the loopback-only default
-// configuration unless ROS_LOCALHOST_ONLY=0 or CYCLONEDDS_URI says otherwise.
+// configuration unless ROS_LOCALHOST_ONLY=0 or CYCLONEDDS_URI says otherwise;
+// both defaults bound the sample size.
 #ifndef RCLCPP__DDS__DOMAIN_HPP_
 #define RCLCPP__DDS__DOMAIN_HPP_
 
@@ -20,8 +21,10 @@ namespace rclcpp::dds
 // value when it is not a number from 0 to 232.
 uint32_t domain_id_from_environment();
 
-// The Cyclone XML configuration for the process's environment, or nothing
-// when Cyclone's own configuration (CYCLONEDDS_URI, defaults) applies.
+// The Cyclone XML configuration for the process's environment: loopback only
+// (the default) or Cyclone's defaults (ROS_LOCALHOST_ONLY=0), each with
+// Internal/MaxSampleSize at kMaxSampleSize; nothing when CYCLONEDDS_URI is the
+// configuration.
 std::optional<std::string> domain_configuration();
 
 // Keeps an explicitly configured Cyclone domain alive while participants use it.

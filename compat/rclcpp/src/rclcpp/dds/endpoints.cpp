@@ -248,7 +248,8 @@ Reader::~Reader()
 
 void Reader::on_data_available(dds_entity_t, void * arg) { static_cast<Reader *>(arg)->on_data_(); }
 
-bool Reader::take(std::vector<unsigned char> & sample, dds_sample_info_t & info)
+bool Reader::take(
+  std::vector<unsigned char> & sample, dds_sample_info_t & info, size_t & refused_size)
 {
   for (;;) {
     struct ddsi_serdata * serdata = nullptr;
@@ -258,6 +259,7 @@ bool Reader::take(std::vector<unsigned char> & sample, dds_sample_info_t & info)
     }
     const bool valid = info.valid_data;
     if (valid) {
+      refused_size = opaque_serdata_refused_size(serdata);
       sample = opaque_serdata_bytes(serdata);
     }
     ddsi_serdata_unref(serdata);

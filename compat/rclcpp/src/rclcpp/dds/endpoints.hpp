@@ -82,8 +82,10 @@ public:
   Reader(const Reader &) = delete;
   Reader & operator=(const Reader &) = delete;
 
-  // Takes one valid sample; false when there is none.
-  bool take(std::vector<unsigned char> & sample, dds_sample_info_t & info);
+  // Takes one valid sample; false when there is none. A sample its type's limit
+  // refused (received_sample_size_limit) comes back with `sample` empty and
+  // `refused_size` its size; otherwise `refused_size` is 0.
+  bool take(std::vector<unsigned char> & sample, dds_sample_info_t & info, size_t & refused_size);
   dds_entity_t handle() const { return reader_; }
   size_t matched_count() const;
   // Steady-clock time (ns) of the latest new match, 0 before the first.

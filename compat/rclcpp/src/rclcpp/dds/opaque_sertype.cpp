@@ -13,6 +13,7 @@
 #include "dds/ddsi/ddsi_serdata.h"
 #include "dds/ddsi/ddsi_sertype.h"
 #include "dds/ddsi/q_radmin.h"
+#include "rclcpp/dds/sample_size_limits.hpp"
 
 namespace rclcpp::dds
 {
@@ -23,12 +24,15 @@ namespace
 struct OpaqueSertype
 {
   struct ddsi_sertype base;
+  size_t max_received_size;
 };
 
 struct OpaqueSerdata
 {
   struct ddsi_serdata base;
   std::vector<unsigned char> bytes;
+  // The size of a received sample above its type's limit, whose bytes were not kept.
+  size_t refused_size = 0;
 };
 
 OpaqueSerdata * new_serdata(const struct ddsi_sertype * type, enum ddsi_serdata_kind kind)
@@ -59,10 +63,27 @@ uint32_t serdata_size(const struct ddsi_serdata * d)
 
 void serdata_free(struct ddsi_serdata * d) { delete as_opaque(d); }
 
+// A received sample above the limit is kept as its size only: the reader's
+// history then holds a few bytes for it, and the endpoint reports it when taken.
+// A key sample (a dispose) of that size is no more honest than a data one.
+OpaqueSerdata * refused_serdata(
+  const struct ddsi_sertype * type, enum ddsi_serdata_kind kind, size_t size)
+{
+  if (size <= reinterpret_cast<const OpaqueSertype *>(type)->max_received_size) {
+    return nullptr;
+  }
+  OpaqueSerdata * d = new_serdata(type, kind);
+  d->refused_size = size;
+  return d;
+}
+
 struct ddsi_serdata * serdata_from_ser(
   const struct ddsi_sertype * type, enum ddsi_serdata_kind kind, const struct nn_rdata * fragchain,
   size_t size)
 {
+  if (OpaqueSerdata * refused = refused_serdata(type, kind, size)) {
+    return &refused->base;
+  }
   OpaqueSerdata * d = new_serdata(type, kind);
   d->bytes.resize(size);
   uint32_t off = 0;
@@ -82,6 +103,9 @@ struct ddsi_serdata * serdata_from_ser_iov(
   const struct ddsi_sertype * type, enum ddsi_serdata_kind kind, ddsrt_msg_iovlen_t niov,
   const ddsrt_iovec_t * iov, size_t size)
 {
+  if (OpaqueSerdata * refused = refused_serdata(type, kind, size)) {
+    return &refused->base;
+  }
   OpaqueSerdata * d = new_serdata(type, kind);
   d->bytes.reserve(size);
   for (ddsrt_msg_iovlen_t i = 0; i < niov; ++i) {
@@ -273,12 +297,18 @@ struct ddsi_sertype * create_opaque_sertype(const std::string & type_name)
     &st->base, type_name.c_str(), &opaque_sertype_ops, &opaque_serdata_ops,
     DDSI_SERTYPE_FLAG_TOPICKIND_NO_KEY);
   st->base.allowed_data_representation = DDS_DATA_REPRESENTATION_FLAG_XCDR1;
+  st->max_received_size = received_sample_size_limit(type_name);
   return &st->base;
 }
 
 const std::vector<unsigned char> & opaque_serdata_bytes(const struct ddsi_serdata * serdata)
 {
   return as_opaque(serdata)->bytes;
+}
+
+size_t opaque_serdata_refused_size(const struct ddsi_serdata * serdata)
+{
+  return as_opaque(serdata)->refused_size;
 }
 
 }  // namespace rclcpp::dds

@@ -23,11 +23,16 @@ struct OutgoingSample
 };
 
 // A new keyless, XCDR1-only sertype named `type_name`; ownership passes to
-// dds_create_topic_sertype.
+// dds_create_topic_sertype. Received samples above the type's limit
+// (received_sample_size_limit) are refused before their bytes are copied.
 struct ddsi_sertype * create_opaque_sertype(const std::string & type_name);
 
 // The bytes (encapsulation header included) of a serdata of this sertype.
 const std::vector<unsigned char> & opaque_serdata_bytes(const struct ddsi_serdata * serdata);
+
+// The size of a received sample that was refused for its size (its bytes are
+// empty), or 0.
+size_t opaque_serdata_refused_size(const struct ddsi_serdata * serdata);
 
 }  // namespace rclcpp::dds
 

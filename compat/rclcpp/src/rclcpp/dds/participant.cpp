@@ -49,8 +49,9 @@ Participant::Participant(
   const std::string user_data = "enclave=" + enclave + ";";
   dds_qos_t * qos = dds_create_qos();
   dds_qset_userdata(qos, user_data.data(), user_data.size());
-  const bool secured = configure_qos_for_security(qos, security);
-  if (!secured && security.enforce) {
+  const SecuritySetup setup = configure_qos_for_security(qos, security);
+  const bool secured = setup == SecuritySetup::secured;
+  if (setup == SecuritySetup::invalid || (!secured && security.enforce)) {
     dds_delete_qos(qos);
     exceptions::throw_from_rcl_error(RCL_RET_ERROR, "failed to initialize rcl node");
   }

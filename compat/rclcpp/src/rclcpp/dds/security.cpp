@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "rclcpp/dds/identity_key_check.hpp"
 #include "rclcpp/names/name_validation.hpp"
 #include "rcutils/error_handling.h"
 #include "rcutils/logging_macros.h"
@@ -134,10 +135,10 @@ std::optional<SecurityOptions> security_options_from_environment(const std::stri
   return options;
 }
 
-bool configure_qos_for_security(dds_qos_t * qos, const SecurityOptions & options)
+SecuritySetup configure_qos_for_security(dds_qos_t * qos, const SecurityOptions & options)
 {
   if (options.secure_root.empty()) {
-    return false;
+    return SecuritySetup::unsecured;
   }
   std::vector<std::pair<const char *, std::string>> uris;
   std::string missing;
@@ -157,7 +158,17 @@ bool configure_qos_for_security(dds_qos_t * qos, const SecurityOptions & options
     } else {
       RCUTILS_LOG_WARN_NAMED("rmw_cyclonedds_cpp", "%s %s", problem.c_str(), unsecured_note);
     }
-    return false;
+    return SecuritySetup::unsecured;
+  }
+  const std::string certificate = options.secure_root + "/cert.pem";
+  const std::string key = options.secure_root + "/key.pem";
+  const std::optional<bool> matches = private_key_matches_certificate(certificate, key);
+  if (matches.has_value() && !*matches) {
+    RCUTILS_SET_ERROR_MSG_WITH_FORMAT_STRING(
+      "the security files in '%s' do not go together: key.pem is not the private key of "
+      "cert.pem.",
+      options.secure_root.c_str());
+    return SecuritySetup::invalid;
   }
 
   for (const auto & [property, uri] : uris) {
@@ -170,7 +181,7 @@ bool configure_qos_for_security(dds_qos_t * qos, const SecurityOptions & options
   if (is_regular_file(crl_path)) {
     dds_qset_prop(qos, optional_crl.property, ("file:" + crl_path).c_str());
   }
-  return true;
+  return SecuritySetup::secured;
 }
 
 }  // namespace rclcpp::dds

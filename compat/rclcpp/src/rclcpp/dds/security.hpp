@@ -33,11 +33,20 @@ bool validate_enclave_name(const std::string & enclave);
 // and returns nothing; otherwise it logs a warning and runs unsecured.
 std::optional<SecurityOptions> security_options_from_environment(const std::string & enclave);
 
+enum class SecuritySetup {
+  unsecured,
+  secured,
+  // The enclave's files are there but do not go together: no start, whatever the strategy.
+  invalid,
+};
+
 // rmw_cyclonedds' configure_qos_for_security: the enclave's files as "file:"
-// URIs and the plug-in libraries as participant properties. Returns false when
-// there is no enclave directory or a required file is missing; under Enforce a
-// missing file also sets the rcutils error state, otherwise it is logged.
-bool configure_qos_for_security(dds_qos_t * qos, const SecurityOptions & options);
+// URIs and the plug-in libraries as participant properties. Unsecured when
+// there is no enclave directory or a required file is missing (under Enforce a
+// missing file also sets the rcutils error state, otherwise it is logged);
+// invalid, with the rcutils error state set, when key.pem is not the private
+// key of cert.pem.
+SecuritySetup configure_qos_for_security(dds_qos_t * qos, const SecurityOptions & options);
 
 }  // namespace rclcpp::dds
 
