@@ -84,7 +84,7 @@ PublisherBase::PublisherBase(
   impl_->writer = std::make_unique<dds::Writer>(
     node->participant()->handle(),
     dds::topic_dds_name(impl_->topic, profile.avoid_ros_namespace_conventions),
-    dds::dds_type_name(impl_->members), dds::EndpointOptions{profile, "", false});
+    impl_->members, dds::EndpointOptions{profile, "", false});
   node->participant()->add_endpoint(node->graph_id(), impl_->writer->handle(), false);
 }
 
@@ -134,7 +134,7 @@ SubscriptionBase::SubscriptionBase(
   impl_->reader = std::make_unique<dds::Reader>(
     node->participant()->handle(),
     dds::topic_dds_name(impl_->topic, profile.avoid_ros_namespace_conventions),
-    dds::dds_type_name(impl_->members),
+    impl_->members,
     dds::EndpointOptions{profile, "", options.ignore_local_publications},
     [this] { notify_ready(); });
   node->participant()->add_endpoint(node->graph_id(), impl_->reader->handle(), true);
