@@ -145,9 +145,10 @@ TEST(TypeHash, MatchesJazzysHashesForEveryKindOfField)
 TEST(TypeHash, DiscoveryInfoHashFollowsTheGidSizeOfTheBuild)
 {
   // Jazzy's 16-byte gid and Humble's 24-byte one give different descriptions.
-  const std::string expected = rclcpp::dds::kWireDistro == WireDistro::jazzy
-                                 ? "RIHS01_91a0593bacdcc50ea9bdcf849a938b128412cc1ea821245c663bcd26f83c295e"
-                                 : "RIHS01_a8ade1e13aeb0a06dfed30a0b315c682811598508f6fa4015aa543f00360ff7d";
+  const std::string expected =
+    rclcpp::dds::kWireDistro == WireDistro::jazzy
+      ? "RIHS01_91a0593bacdcc50ea9bdcf849a938b128412cc1ea821245c663bcd26f83c295e"
+      : "RIHS01_a8ade1e13aeb0a06dfed30a0b315c682811598508f6fa4015aa543f00360ff7d";
   EXPECT_EQ(
     rclcpp::dds::rihs01_type_hash(members<rmw_dds_common::msg::ParticipantEntitiesInfo>()),
     expected);
@@ -156,12 +157,12 @@ TEST(TypeHash, DiscoveryInfoHashFollowsTheGidSizeOfTheBuild)
 TEST(EndpointUserData, JazzyAppendsTheTypeHashAndHumbleWritesOnlyTheId)
 {
   const rti::MessageMembers * type = members<std_msgs::msg::String>();
-  const std::string hash = "RIHS01_df668c740482bbd48fb39d76a70dfd4bd59db1288021743503259e948f6b1a18";
+  const std::string hash =
+    "RIHS01_df668c740482bbd48fb39d76a70dfd4bd59db1288021743503259e948f6b1a18";
   const std::string id = "clientid=1.2.3.4.5.6.7.8.9.a.b.c.0.0.0.1;";
   EXPECT_EQ(rclcpp::dds::endpoint_user_data(WireDistro::humble, "", type), "");
   EXPECT_EQ(rclcpp::dds::endpoint_user_data(WireDistro::humble, id, type), id);
-  EXPECT_EQ(
-    rclcpp::dds::endpoint_user_data(WireDistro::jazzy, "", type), "typehash=" + hash + ";");
+  EXPECT_EQ(rclcpp::dds::endpoint_user_data(WireDistro::jazzy, "", type), "typehash=" + hash + ";");
   EXPECT_EQ(
     rclcpp::dds::endpoint_user_data(WireDistro::jazzy, id, type), id + "typehash=" + hash + ";");
 }

@@ -206,8 +206,8 @@ std::string rihs01_type_hash(const MessageMembers * members)
   std::lock_guard<std::mutex> lock(mutex);
   auto it = known.find(members);
   if (it == known.end()) {
-    it = known.emplace(members, "RIHS01_" + to_hex(sha256(hashable_type_description(members))))
-           .first;
+    it =
+      known.emplace(members, "RIHS01_" + to_hex(sha256(hashable_type_description(members)))).first;
   }
   return it->second;
 }

@@ -15,8 +15,7 @@
 namespace rclcpp::dds
 {
 
-enum class WireDistro
-{
+enum class WireDistro {
   humble,
   jazzy,
 };
