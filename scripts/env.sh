@@ -25,6 +25,22 @@ if [[ -n "${WS_BUILD_TAG:-}" ]]; then
   fi
   ws_tags+=("$WS_BUILD_TAG")
 fi
+# COMPAT_WIRE_DISTRO=jazzy: compat speaks ROS 2 Jazzy's wire conventions
+# (compat/rclcpp/README.md), in trees of their own; Humble's are the default.
+ws_wire_cmake_args=()
+case "${COMPAT_WIRE_DISTRO:-humble}" in
+  humble) ;;
+  jazzy)
+    if [[ -z "${ROS_DISTRO:-}" ]]; then
+      ws_tags+=("wire_jazzy")
+      ws_wire_cmake_args=(-DCOMPAT_WIRE_DISTRO=jazzy --no-warn-unused-cli)
+    fi
+    ;;
+  *)
+    echo "scripts/env.sh: COMPAT_WIRE_DISTRO must be 'humble' or 'jazzy', got '$COMPAT_WIRE_DISTRO'" >&2
+    return 1
+    ;;
+esac
 ws_suffix=""
 for tag in "${ws_tags[@]}"; do
   ws_suffix+="-$tag"
@@ -68,7 +84,8 @@ colcon_build_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base 
 colcon_test_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base "$WS_INSTALL_BASE"
   --base-paths "${ws_base_paths[@]}")
 # colcon takes everything after --cmake-args as CMake arguments: keep it last.
-colcon_cmake_args=(--cmake-args -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+colcon_cmake_args=(--cmake-args -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "${ws_wire_cmake_args[@]}")
 # WS_DEBUG_INFO=lines keeps only line tables (-g1): about a third less compile
 # time, and stack traces still name files and lines. CI builds so.
 case "${WS_DEBUG_INFO:-full}" in

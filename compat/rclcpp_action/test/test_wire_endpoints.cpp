@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 
 // An action server's DDS endpoints as a Cyclone DDS participant of its own sees them: the names,
-// type names and QoS that rmw_cyclonedds gives rcl_action's services and topics.
+// type names, QoS and user data that rmw_cyclonedds gives rcl_action's services and topics.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +26,7 @@ struct Endpoint
   dds_history_kind_t history;
   int32_t depth;
   dds_reliability_kind_t reliability;
+  std::string user_data;
 };
 
 // Topic name -> endpoint, for every writer (or reader) the domain has announced.
@@ -63,6 +64,12 @@ public:
       dds_qget_durability(sample->qos, &endpoint.durability);
       dds_qget_history(sample->qos, &endpoint.history, &endpoint.depth);
       dds_qget_reliability(sample->qos, &endpoint.reliability, &blocking);
+      void * user_data = nullptr;
+      size_t user_data_size = 0;
+      if (dds_qget_userdata(sample->qos, &user_data, &user_data_size) && user_data != nullptr) {
+        endpoint.user_data.assign(static_cast<const char *>(user_data), user_data_size);
+        dds_free(user_data);
+      }
       endpoints_[sample->topic_name] = endpoint;
     }
     if (count > 0) {
@@ -181,6 +188,55 @@ TEST_F(WireEndpoints, ServerReadsRequestsUnderRosNamesAndTypes)
     EXPECT_EQ(type, seen.at(topic).type_name) << topic;
     EXPECT_EQ(DDS_RELIABILITY_RELIABLE, seen.at(topic).reliability) << topic;
     EXPECT_EQ(DDS_DURABILITY_VOLATILE, seen.at(topic).durability) << topic;
+  }
+}
+
+// The RIHS01 hash genuine Jazzy's rosidl gives each type; Humble announces none.
+TEST_F(WireEndpoints, EveryEndpointAnnouncesTheTypeHashOfItsDistro)
+{
+  BuiltinEndpoints writers(participant_, DDS_BUILTIN_TOPIC_DCPSPUBLICATION);
+  BuiltinEndpoints readers(participant_, DDS_BUILTIN_TOPIC_DCPSSUBSCRIPTION);
+  ASSERT_TRUE(writers.valid() && readers.valid());
+  const std::map<std::string, std::string> written = {
+    {"rr/arm/fib/_action/send_goalReply",
+     "RIHS01_762dabefa48580076c93cd5d49508f08345c4ba3dad637fefb682066e0b4c7fb"},
+    {"rr/arm/fib/_action/cancel_goalReply",
+     "RIHS01_35e682cf3f510e83c70a82a4aac888496dedee56773bf9d8e5e0aa81f9e1c960"},
+    {"rr/arm/fib/_action/get_resultReply",
+     "RIHS01_019c4ebcf825c67146829f5d991136c2dd4e3bdde7b0a3da5f57fd930f55b057"},
+    {"rt/arm/fib/_action/feedback",
+     "RIHS01_20f5933732eca5243d4e724f373313735378de9e12e75bd6febc17143e40461a"},
+    {"rt/arm/fib/_action/status",
+     "RIHS01_6c1684b00f177d37438febe6e709fc4e2b0d4248dca4854946f9ed8b30cda83e"},
+  };
+  const std::map<std::string, std::string> read = {
+    {"rq/arm/fib/_action/send_goalRequest",
+     "RIHS01_631b2d94fcad7c96ee659a69e4cefb81e5b5d336356ff9826a527d872f4db345"},
+    {"rq/arm/fib/_action/cancel_goalRequest",
+     "RIHS01_3d3c84653c1f96918086887e1dcb236faec88b81a5b14fd4cf4840065bcdf8af"},
+    {"rq/arm/fib/_action/get_resultRequest",
+     "RIHS01_4771c03217f925f72a3767e9b9c7128cefa050a0be426d23c86f1ba799942f7f"},
+  };
+  for (const auto & [expected, builtin] :
+       {std::make_pair(&written, &writers), std::make_pair(&read, &readers)}) {
+    std::vector<std::string> topics;
+    for (const auto & entry : *expected) {
+      topics.push_back(entry.first);
+    }
+    const auto seen = wait_for(*builtin, topics);
+    for (const auto & [topic, hash] : *expected) {
+      ASSERT_EQ(1u, seen.count(topic)) << topic;
+      const std::string & user_data = seen.at(topic).user_data;
+      // Services lead with their id, topics have nothing else.
+      const bool service = topic.rfind("rt/", 0) != 0;
+      const size_t hash_at = service ? user_data.find(';') + 1 : 0;
+      EXPECT_EQ(service, user_data.rfind("serviceid=", 0) == 0) << topic << ": " << user_data;
+#ifdef WIRE_DISTRO_JAZZY
+      EXPECT_EQ(user_data.substr(hash_at), "typehash=" + hash + ";") << topic;
+#else
+      EXPECT_EQ(user_data.substr(hash_at), "") << topic << ": " << hash;
+#endif
+    }
   }
 }
 

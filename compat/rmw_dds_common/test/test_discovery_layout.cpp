@@ -1,8 +1,9 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-// Checks the discovery messages against the layout Humble middlewares put on
-// ros_discovery_info: a 24-byte gid and names bounded to 256 characters.
+// Checks the discovery messages against the layout the chosen distro's
+// middlewares put on ros_discovery_info: a gid of GID_SIZE bytes (Humble 24,
+// Jazzy 16) and names bounded to 256 characters.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ std::string full_name(const rti::MessageMember & member)
   return std::string(nested->message_namespace_) + "::" + nested->message_name_;
 }
 
-TEST(DiscoveryLayout, GidIsAFixedArrayOf24Bytes)
+TEST(DiscoveryLayout, GidIsAFixedArrayOfTheDistrosSize)
 {
   const rti::MessageMembers & gid = members_of<rmw_dds_common::msg::Gid>();
   ASSERT_EQ(gid.member_count_, 1u);
@@ -42,8 +43,8 @@ TEST(DiscoveryLayout, GidIsAFixedArrayOf24Bytes)
   EXPECT_EQ(data.type_id_, rti::ROS_TYPE_UINT8);
   EXPECT_TRUE(data.is_array_);
   EXPECT_FALSE(data.is_upper_bound_);
-  EXPECT_EQ(data.array_size_, 24u);
-  EXPECT_EQ(rmw_dds_common::msg::Gid().data.size(), 24u);
+  EXPECT_EQ(data.array_size_, GID_SIZE);
+  EXPECT_EQ(rmw_dds_common::msg::Gid().data.size(), GID_SIZE);
 }
 
 TEST(DiscoveryLayout, NodeEntitiesInfoHasBoundedNamesAndGidSequences)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "fixture.hpp"
 #include "plain_cyclone.hpp"
 #include "process_test_support/child_process.hpp"
+#include "rclcpp/dds/wire_distro.hpp"
 #include "std_msgs/msg/float64_multi_array.hpp"
 #include "std_msgs/msg/string.hpp"
 #include "wait_until.hpp"
@@ -45,6 +47,53 @@ protected:
 
   std::unique_ptr<PlainParticipant> plain_;
 };
+
+struct Announced
+{
+  dds_guid_t guid;
+  std::string user_data;
+};
+
+// Topic name -> the endpoint announced on it, from a built-in topic (DCPSPublication or
+// DCPSSubscription), once every topic of `topics` was seen or 10 s passed.
+std::map<std::string, Announced> announced(
+  dds_entity_t participant, dds_entity_t builtin_topic, const std::vector<std::string> & topics)
+{
+  std::map<std::string, Announced> seen;
+  const dds_entity_t reader = dds_create_reader(participant, builtin_topic, nullptr, nullptr);
+  rclcpp_test::wait_until(
+    [&] {
+      void * samples[16] = {nullptr};
+      dds_sample_info_t infos[16];
+      const int32_t count = dds_take(reader, samples, infos, 16, 16);
+      for (int32_t i = 0; i < count; ++i) {
+        const auto * endpoint = static_cast<const dds_builtintopic_endpoint_t *>(samples[i]);
+        if (!infos[i].valid_data) {
+          continue;
+        }
+        void * data = nullptr;
+        size_t size = 0;
+        std::string user_data;
+        if (dds_qget_userdata(endpoint->qos, &data, &size) && data != nullptr) {
+          user_data.assign(static_cast<const char *>(data), size);
+          dds_free(data);
+        }
+        seen[endpoint->topic_name] = Announced{endpoint->key, user_data};
+      }
+      if (count > 0) {
+        dds_return_loan(reader, samples, count);
+      }
+      for (const std::string & topic : topics) {
+        if (seen.count(topic) == 0) {
+          return false;
+        }
+      }
+      return true;
+    },
+    10s);
+  dds_delete(reader);
+  return seen;
+}
 
 TEST_F(PlainCycloneWire, OurStringIsReadByAPlainReader)
 {
@@ -296,6 +345,7 @@ TEST_F(PlainCycloneWire, DiscoveryInfoListsOurNodesAndTheirEndpoints)
   dds_delete_qos(qos);
 
   // The last snapshot (transient local) holds both nodes and the endpoints of the second.
+  std::vector<uint8_t> chatter_gid;
   bool seen = false;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (!seen && std::chrono::steady_clock::now() < deadline) {
@@ -314,13 +364,67 @@ TEST_F(PlainCycloneWire, DiscoveryInfoListsOurNodesAndTheirEndpoints)
         std::string(node.node_name) == "second" && std::string(node.node_namespace) == "/robot" &&
         node.writer_gid_seq._length == 1 && node.reader_gid_seq._length == 2) {
         second = true;
+        chatter_gid.assign(
+          node.writer_gid_seq._buffer[0].data,
+          node.writer_gid_seq._buffer[0].data + sizeof(node.writer_gid_seq._buffer[0].data));
       }
     }
     seen = tester && second;
     dds_sample_free(
       &info, &rmw_dds_common_msg_dds__ParticipantEntitiesInfo__desc, DDS_FREE_CONTENTS);
   }
-  EXPECT_TRUE(seen) << "no ros_discovery_info snapshot listed both nodes";
+  ASSERT_TRUE(seen) << "no ros_discovery_info snapshot listed both nodes";
+
+  // A gid is the endpoint's DDS GUID padded with zeros to the distro's size (the
+  // IDL type above has that size), as the other side's graph looks endpoints up by it.
+  const auto writers =
+    announced(plain_->handle(), DDS_BUILTIN_TOPIC_DCPSPUBLICATION, {"rt/robot/chatter"});
+  ASSERT_EQ(writers.count("rt/robot/chatter"), 1u);
+  std::vector<uint8_t> expected(chatter_gid.size(), 0);
+  const dds_guid_t & guid = writers.at("rt/robot/chatter").guid;
+  std::memcpy(expected.data(), guid.v, sizeof(guid.v));
+  EXPECT_EQ(chatter_gid, expected);
+  EXPECT_EQ(
+    chatter_gid.size(), rclcpp::dds::kWireDistro == rclcpp::dds::WireDistro::jazzy ? 16u : 24u);
+}
+
+TEST_F(PlainCycloneWire, EndpointsAnnounceTheTypeHashOnlyUnderJazzy)
+{
+  using Echo = compat_test_interfaces::srv::Echo;
+  auto publisher = node_->create_publisher<std_msgs::msg::String>("hashed", 10);
+  auto service = node_->create_service<Echo>(
+    "hashed_service", [](std::shared_ptr<Echo::Request>, std::shared_ptr<Echo::Response>) {});
+  const auto writers = announced(
+    plain_->handle(), DDS_BUILTIN_TOPIC_DCPSPUBLICATION, {"rt/hashed", "rr/hashed_serviceReply"});
+  const auto readers =
+    announced(plain_->handle(), DDS_BUILTIN_TOPIC_DCPSSUBSCRIPTION, {"rq/hashed_serviceRequest"});
+  ASSERT_EQ(writers.count("rt/hashed"), 1u);
+  ASSERT_EQ(writers.count("rr/hashed_serviceReply"), 1u);
+  ASSERT_EQ(readers.count("rq/hashed_serviceRequest"), 1u);
+
+  // Both service endpoints carry the same id, then (Jazzy) the hash of their own message.
+  const std::string reply = writers.at("rr/hashed_serviceReply").user_data;
+  const std::string request = readers.at("rq/hashed_serviceRequest").user_data;
+  const size_t id_end = reply.find(';');
+  ASSERT_NE(id_end, std::string::npos) << reply;
+  const std::string id = reply.substr(0, id_end + 1);
+  EXPECT_EQ(id.rfind("serviceid=", 0), 0u) << reply;
+  if (rclcpp::dds::kWireDistro == rclcpp::dds::WireDistro::jazzy) {
+    EXPECT_EQ(
+      writers.at("rt/hashed").user_data,
+      "typehash=RIHS01_df668c740482bbd48fb39d76a70dfd4bd59db1288021743503259e948f6b1a18;");
+    EXPECT_EQ(
+      reply,
+      id + "typehash=RIHS01_5714a77aef672f4afa095652e5bb1f0ab6dd96d99afe8a1d6a1c15a94d614e53;");
+    EXPECT_EQ(
+      request,
+      id + "typehash=RIHS01_0bc52e358f1bef4f99365c7d4e6b539c3169ad07dd6a8adb7ae4ffb7b223a813;");
+  } else {
+    // Humble's rmw_cyclonedds sets no user data on a publisher and only the id on services.
+    EXPECT_EQ(writers.at("rt/hashed").user_data, "");
+    EXPECT_EQ(reply, id);
+    EXPECT_EQ(request, id);
+  }
 }
 
 }  // namespace

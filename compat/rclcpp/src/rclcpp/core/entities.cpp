@@ -89,8 +89,8 @@ PublisherBase::PublisherBase(
   const auto & profile = qos.get_rmw_qos_profile();
   impl_->writer = std::make_unique<dds::Writer>(
     node->participant()->handle(),
-    dds::topic_dds_name(impl_->topic, profile.avoid_ros_namespace_conventions),
-    dds::dds_type_name(impl_->members), dds::EndpointOptions{profile, "", false});
+    dds::topic_dds_name(impl_->topic, profile.avoid_ros_namespace_conventions), impl_->members,
+    dds::EndpointOptions{profile, "", false});
   node->participant()->add_endpoint(node->graph_id(), impl_->writer->handle(), false);
 }
 
@@ -139,8 +139,7 @@ SubscriptionBase::SubscriptionBase(
   const auto & profile = qos.get_rmw_qos_profile();
   impl_->reader = std::make_unique<dds::Reader>(
     node->participant()->handle(),
-    dds::topic_dds_name(impl_->topic, profile.avoid_ros_namespace_conventions),
-    dds::dds_type_name(impl_->members),
+    dds::topic_dds_name(impl_->topic, profile.avoid_ros_namespace_conventions), impl_->members,
     dds::EndpointOptions{profile, "", options.ignore_local_publications},
     [this] { notify_ready(); });
   node->participant()->add_endpoint(node->graph_id(), impl_->reader->handle(), true);

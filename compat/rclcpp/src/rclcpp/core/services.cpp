@@ -167,10 +167,10 @@ ClientBase::ClientBase(
   const bool avoid = qos_profile.avoid_ros_namespace_conventions;
   impl_->request_writer = std::make_unique<dds::Writer>(
     node->participant()->handle(), dds::request_dds_name(impl_->name, avoid),
-    dds::dds_type_name(impl_->members->request_members_), options);
+    impl_->members->request_members_, options);
   impl_->reply_reader = std::make_unique<dds::Reader>(
     node->participant()->handle(), dds::reply_dds_name(impl_->name, avoid),
-    dds::dds_type_name(impl_->members->response_members_), options, [this] { notify_ready(); });
+    impl_->members->response_members_, options, [this] { notify_ready(); });
   node->participant()->add_endpoint(node->graph_id(), impl_->request_writer->handle(), false);
   node->participant()->add_endpoint(node->graph_id(), impl_->reply_reader->handle(), true);
 }
@@ -329,10 +329,10 @@ ServiceBase::ServiceBase(
   const bool avoid = qos_profile.avoid_ros_namespace_conventions;
   impl_->reply_writer = std::make_unique<dds::Writer>(
     node->participant()->handle(), dds::reply_dds_name(impl_->name, avoid),
-    dds::dds_type_name(impl_->members->response_members_), options);
+    impl_->members->response_members_, options);
   impl_->request_reader = std::make_unique<dds::Reader>(
     node->participant()->handle(), dds::request_dds_name(impl_->name, avoid),
-    dds::dds_type_name(impl_->members->request_members_), options, [this] { notify_ready(); });
+    impl_->members->request_members_, options, [this] { notify_ready(); });
   node->participant()->add_endpoint(node->graph_id(), impl_->request_reader->handle(), true);
   node->participant()->add_endpoint(node->graph_id(), impl_->reply_writer->handle(), false);
 }

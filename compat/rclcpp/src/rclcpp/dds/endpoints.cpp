@@ -13,6 +13,7 @@
 
 #include "dds/ddsi/ddsi_serdata.h"
 #include "rclcpp/dds/opaque_sertype.hpp"
+#include "rclcpp/dds/wire_distro.hpp"
 
 namespace rclcpp::dds
 {
@@ -82,7 +83,9 @@ dds_duration_t to_dds(const rmw_time_t & t)
 }
 
 // The mapping of rmw_cyclonedds' create_readwrite_qos.
-dds_qos_t * make_qos(const EndpointOptions & options)
+dds_qos_t * make_qos(
+  const EndpointOptions & options,
+  const rosidl_typesupport_introspection_cpp::MessageMembers * type)
 {
   const rmw_qos_profile_t & q = options.qos;
   dds_qos_t * qos = dds_create_qos();
@@ -123,8 +126,9 @@ dds_qos_t * make_qos(const EndpointOptions & options)
   if (options.ignore_local) {
     dds_qset_ignorelocal(qos, DDS_IGNORELOCAL_PARTICIPANT);
   }
-  if (!options.user_data.empty()) {
-    dds_qset_userdata(qos, options.user_data.data(), options.user_data.size());
+  const std::string user_data = endpoint_user_data(kWireDistro, options.user_data, type);
+  if (!user_data.empty()) {
+    dds_qset_userdata(qos, user_data.data(), user_data.size());
   }
   const dds_data_representation_id_t xcdr1 = DDS_DATA_REPRESENTATION_XCDR1;
   dds_qset_data_representation(qos, 1, &xcdr1);
@@ -154,11 +158,12 @@ dds_entity_t create_topic(
 }  // namespace
 
 Writer::Writer(
-  dds_entity_t participant, const std::string & topic, const std::string & type_name,
+  dds_entity_t participant, const std::string & topic,
+  const rosidl_typesupport_introspection_cpp::MessageMembers * type,
   const EndpointOptions & options)
-: topic_(create_topic(participant, topic, type_name)), writer_(0), instance_handle_(0)
+: topic_(create_topic(participant, topic, dds_type_name(type))), writer_(0), instance_handle_(0)
 {
-  QosHolder qos{make_qos(options)};
+  QosHolder qos{make_qos(options, type)};
   dds_listener_t * listener = dds_create_listener(this);
   dds_lset_publication_matched(listener, &Writer::on_publication_matched);
   writer_ = dds_create_writer(participant, topic_, qos.qos, listener);
@@ -221,11 +226,14 @@ size_t Writer::matched_count() const
 }
 
 Reader::Reader(
-  dds_entity_t participant, const std::string & topic, const std::string & type_name,
+  dds_entity_t participant, const std::string & topic,
+  const rosidl_typesupport_introspection_cpp::MessageMembers * type,
   const EndpointOptions & options, std::function<void()> on_data)
-: on_data_(std::move(on_data)), topic_(create_topic(participant, topic, type_name)), reader_(0)
+: on_data_(std::move(on_data)),
+  topic_(create_topic(participant, topic, dds_type_name(type))),
+  reader_(0)
 {
-  QosHolder qos{make_qos(options)};
+  QosHolder qos{make_qos(options, type)};
   dds_listener_t * listener = dds_create_listener(this);
   dds_lset_data_available(listener, &Reader::on_data_available);
   dds_lset_subscription_matched(listener, &Reader::on_subscription_matched);

@@ -39,6 +39,8 @@ std::string user_data_value(const std::string & user_data, const std::string & k
 struct EndpointOptions
 {
   rmw_qos_profile_t qos;
+  // A client or service id, or nothing; the endpoint adds what its distro
+  // announces about the type (wire_distro.hpp).
   std::string user_data;
   bool ignore_local = false;
 };
@@ -47,7 +49,8 @@ class Writer
 {
 public:
   Writer(
-    dds_entity_t participant, const std::string & topic, const std::string & type_name,
+    dds_entity_t participant, const std::string & topic,
+    const rosidl_typesupport_introspection_cpp::MessageMembers * type,
     const EndpointOptions & options);
   ~Writer();
   Writer(const Writer &) = delete;
@@ -76,7 +79,8 @@ public:
   // `on_data` runs on a Cyclone thread whenever data arrives: keep it short
   // and never call into the user's code from it.
   Reader(
-    dds_entity_t participant, const std::string & topic, const std::string & type_name,
+    dds_entity_t participant, const std::string & topic,
+    const rosidl_typesupport_introspection_cpp::MessageMembers * type,
     const EndpointOptions & options, std::function<void()> on_data);
   ~Reader();
   Reader(const Reader &) = delete;

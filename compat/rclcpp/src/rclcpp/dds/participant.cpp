@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "rclcpp/dds/cdr.hpp"
@@ -18,6 +19,11 @@
 
 namespace rclcpp::dds
 {
+
+static_assert(
+  std::tuple_size<decltype(rmw_dds_common::msg::Gid::data)>::value == kGidSize,
+  "rmw_dds_common was built for another distro's wire conventions than rclcpp "
+  "(COMPAT_WIRE_DISTRO)");
 
 Gid gid_of(dds_entity_t entity)
 {
@@ -82,6 +88,10 @@ Participant::Participant(
   dds_qset_writer_data_lifecycle(wqos, false);
   const dds_data_representation_id_t xcdr1 = DDS_DATA_REPRESENTATION_XCDR1;
   dds_qset_data_representation(wqos, 1, &xcdr1);
+  const std::string discovery_user_data = endpoint_user_data(kWireDistro, "", discovery_members());
+  if (!discovery_user_data.empty()) {
+    dds_qset_userdata(wqos, discovery_user_data.data(), discovery_user_data.size());
+  }
   discovery_writer_ = discovery_topic_ < 0
                         ? discovery_topic_
                         : dds_create_writer(participant_, discovery_topic_, wqos, nullptr);

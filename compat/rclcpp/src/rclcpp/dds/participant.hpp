@@ -7,6 +7,7 @@
 #define RCLCPP__DDS__PARTICIPANT_HPP_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,13 +19,16 @@
 #include "dds/dds.h"
 #include "rclcpp/dds/domain.hpp"
 #include "rclcpp/dds/security.hpp"
+#include "rclcpp/dds/wire_distro.hpp"
 
 namespace rclcpp::dds
 {
 
-using Gid = std::array<uint8_t, 24>;
+// Humble's rmw keeps 24 bytes a gid, Jazzy's 16: ros_discovery_info carries them so.
+constexpr size_t kGidSize = kWireDistro == WireDistro::jazzy ? 16 : 24;
+using Gid = std::array<uint8_t, kGidSize>;
 
-// A DDS entity's ROS gid: its 16-byte GUID followed by 8 zero bytes.
+// A DDS entity's ROS gid: its 16-byte GUID, padded with zero bytes.
 Gid gid_of(dds_entity_t entity);
 
 class Participant
