@@ -21,7 +21,7 @@ namespace tree
 namespace
 {
 
-const std::string kStart = R"({"event":"start","t":0})";
+constexpr char kStart[] = R"({"event":"start","t":0})";
 
 std::string tree_line(const std::string & root_uid, const std::string & child_parent = "0")
 {

@@ -41,7 +41,7 @@ RequestStream::RequestStream(socket_t socket, const RequestLimits & limits)
 {
 }
 
-bool RequestStream::wait(short events, Clock::time_point until) const
+bool RequestStream::wait(bool for_writing, Clock::time_point until) const
 {
   for (;;) {
     const auto left =
@@ -49,11 +49,13 @@ bool RequestStream::wait(short events, Clock::time_point until) const
     if (left <= 0) {
       return false;
     }
-    pollfd entry{socket_, events, 0};
+    pollfd entry{};
+    entry.fd = socket_;
+    entry.events = for_writing ? POLLOUT : POLLIN;
     const int ready = ::poll(&entry, 1, static_cast<int>(std::min<int64_t>(left, 60000)));
     if (ready > 0) {
-      // A hang-up with data still to read counts as readable: recv gives the rest, then 0.
-      return (entry.revents & events) != 0;
+      // The peer's close is readable too (recv then gives 0); a reset is not.
+      return (entry.revents & entry.events) != 0;
     }
     if (ready < 0 && errno != EINTR) {
       return false;
@@ -63,7 +65,7 @@ bool RequestStream::wait(short events, Clock::time_point until) const
 
 bool RequestStream::begin_request(std::chrono::milliseconds timeout)
 {
-  if (buffered_begin_ == buffered_end_ && !wait(POLLIN, Clock::now() + timeout)) {
+  if (buffered_begin_ == buffered_end_ && !wait(false, Clock::now() + timeout)) {
     return false;
   }
   request_bytes_ = 0;
@@ -75,13 +77,10 @@ bool RequestStream::begin_request(std::chrono::milliseconds timeout)
 bool RequestStream::is_readable() const
 {
   return buffered_begin_ < buffered_end_ ||
-         wait(POLLIN, std::min(Clock::now() + limits_.read_timeout, request_deadline_));
+         wait(false, std::min(Clock::now() + limits_.read_timeout, request_deadline_));
 }
 
-bool RequestStream::is_writable() const
-{
-  return wait(POLLOUT, Clock::now() + limits_.write_timeout);
-}
+bool RequestStream::is_writable() const { return wait(true, Clock::now() + limits_.write_timeout); }
 
 ssize_t RequestStream::read(char * ptr, size_t size)
 {

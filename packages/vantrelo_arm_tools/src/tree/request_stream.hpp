@@ -56,8 +56,9 @@ public:
 private:
   using Clock = std::chrono::steady_clock;
 
-  // Waits for `events` until `until`; false on timeout, error or hang-up.
-  bool wait(short events, Clock::time_point until) const;
+  // Waits until the socket can be read (or written) or `until` passed; false
+  // on timeout and error.
+  bool wait(bool for_writing, Clock::time_point until) const;
 
   socket_t socket_;
   RequestLimits limits_;
