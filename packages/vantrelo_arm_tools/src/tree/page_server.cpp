@@ -127,9 +127,8 @@ bool PageServer::process_and_close_socket(socket_t socket)
   }
   RequestStream stream(socket, limits_.request);
   bool open = true;
-  for (size_t served = 0; open && served < limits_.requests_per_connection && !closing_; ++served) {
-    set_waiting(self, true);
-    if (!stream.begin_request(limits_.idle_timeout)) {
+  for (size_t served = 0; open && served < limits_.requests_per_connection; ++served) {
+    if (!set_waiting(self, true) || !stream.begin_request(limits_.idle_timeout)) {
       break;
     }
     bool body = false;
@@ -153,11 +152,12 @@ bool PageServer::process_and_close_socket(socket_t socket)
   return true;
 }
 
-void PageServer::set_waiting(std::list<Connection>::iterator connection, bool waiting)
+bool PageServer::set_waiting(std::list<Connection>::iterator connection, bool waiting)
 {
   std::scoped_lock lock(mutex_);
   connection->waiting = waiting;
   connection->waiting_since = std::chrono::steady_clock::now();
+  return !closing_;
 }
 
 void PageServer::make_room()
@@ -166,25 +166,25 @@ void PageServer::make_room()
   Connection * longest = nullptr;
   for (auto & connection : connections_) {
     if (
-      connection.waiting && !connection.closing &&
+      connection.waiting && !connection.shut_down &&
       (!longest || connection.waiting_since < longest->waiting_since)) {
       longest = &connection;
     }
   }
   if (longest) {
     // Its thread sees the end of the stream and closes the socket.
-    longest->closing = true;
+    longest->shut_down = true;
     ::shutdown(longest->socket, SHUT_RDWR);
   }
 }
 
 void PageServer::close_connections()
 {
-  closing_ = true;
   std::scoped_lock lock(mutex_);
+  closing_ = true;
   for (auto & connection : connections_) {
-    if (connection.waiting && !connection.closing) {
-      connection.closing = true;
+    if (connection.waiting && !connection.shut_down) {
+      connection.shut_down = true;
       ::shutdown(connection.socket, SHUT_RDWR);
     }
   }

@@ -12,7 +12,6 @@
 
 #include <httplib.h>
 
-#include <atomic>
 #include <chrono>
 #include <list>
 #include <mutex>
@@ -59,17 +58,18 @@ private:
     // Waiting for the client: idle between requests or reading one.
     bool waiting{true};
     std::chrono::steady_clock::time_point waiting_since{std::chrono::steady_clock::now()};
-    bool closing{false};
+    bool shut_down{false};
   };
 
   bool process_and_close_socket(socket_t socket) override;
   // Closes the connection that has waited longest for its client, if any.
   void make_room();
-  void set_waiting(std::list<Connection>::iterator connection, bool waiting);
+  // False once the server closes its connections.
+  bool set_waiting(std::list<Connection>::iterator connection, bool waiting);
 
   ConnectionLimits limits_;
-  std::atomic_bool closing_{false};
   std::mutex mutex_;
+  bool closing_{false};
   std::list<Connection> connections_;
 };
 
