@@ -46,6 +46,13 @@ public:
     }
   }
 
+  // Connections waiting for a thread.
+  size_t queued()
+  {
+    std::scoped_lock lock(mutex_);
+    return jobs_.size();
+  }
+
   // Runs the jobs still queued (each closes its connection), then joins.
   void shutdown() override
   {
@@ -109,7 +116,11 @@ PageServer::PageServer(const ConnectionLimits & limits) : limits_(limits)
 {
   // Bodies are refused before they are read; this holds should one be read.
   set_payload_max_length(0);
-  new_task_queue = [this] { return new ConnectionPool(limits_.threads, [this] { make_room(); }); };
+  new_task_queue = [this] {
+    auto pool = new ConnectionPool(limits_.threads, [this] { make_room(); });
+    queued_ = [pool] { return pool->queued(); };
+    return pool;
+  };
 }
 
 bool PageServer::bind(const std::string & host, int port)
@@ -163,13 +174,21 @@ bool PageServer::set_waiting(std::list<Connection>::iterator connection, bool wa
 void PageServer::make_room()
 {
   std::scoped_lock lock(mutex_);
+  // One thread to free for each queued connection: connections shut down
+  // already free theirs soon. Closing more would close young ones for nothing
+  // (a browser's, just taken from the queue).
+  size_t freeing = 0;
   Connection * longest = nullptr;
   for (auto & connection : connections_) {
+    freeing += connection.shut_down ? 1 : 0;
     if (
       connection.waiting && !connection.shut_down &&
       (!longest || connection.waiting_since < longest->waiting_since)) {
       longest = &connection;
     }
+  }
+  if (freeing >= queued_()) {
+    return;
   }
   if (longest) {
     // Its thread sees the end of the stream and closes the socket.

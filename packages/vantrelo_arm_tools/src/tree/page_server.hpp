@@ -13,6 +13,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <string>
@@ -62,12 +63,15 @@ private:
   };
 
   bool process_and_close_socket(socket_t socket) override;
-  // Closes the connection that has waited longest for its client, if any.
+  // Closes the connection that has waited longest for its client, unless
+  // enough are closing already for the connections queued.
   void make_room();
   // False once the server closes its connections.
   bool set_waiting(std::list<Connection>::iterator connection, bool waiting);
 
   ConnectionLimits limits_;
+  // How many connections wait for a thread of the pool.
+  std::function<size_t()> queued_;
   std::mutex mutex_;
   bool closing_{false};
   std::list<Connection> connections_;
