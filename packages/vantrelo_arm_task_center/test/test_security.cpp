@@ -4,8 +4,9 @@
 // The node under DDS Security (ROS_SECURITY_* and --enclave): with Enforce and
 // enclaves from one keystore it serves armctl's goals, calls armctl's
 // exception service and its heartbeat reaches armctl echo, while this
-// unsecured test process sees none of it; a missing enclave stops start-up
-// under Enforce and only warns under Permissive.
+// unsecured test process sees none of it; each enclave may do only what its
+// role needs (a detector's sends no goal and sets no parameter); a missing
+// enclave stops start-up under Enforce and only warns under Permissive.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -60,6 +61,26 @@ std::vector<std::string> With(std::vector<std::string> args, const std::string &
   return args;
 }
 
+// make-keystore's options for a role, with the test set-up's names.
+std::vector<std::string> Role(const std::string & role)
+{
+  return {
+    "--role",
+    role,
+    "--action",
+    "/test/arm_task_center",
+    "--exception-service",
+    "/test/exception_handle",
+    "--exception-topic",
+    "/test/exception_report",
+    "--stop-topic",
+    "/test/stop",
+    "--objects-topic",
+    "/test/objects_a",
+    "--objects-topic",
+    "/test/objects_b"};
+}
+
 std::vector<std::string> NonEmptyLines(const std::string & text)
 {
   std::vector<std::string> lines;
@@ -103,7 +124,9 @@ protected:
 
 TEST_F(SecuredNode, ServesSecuredArmctlAndNothingReachesAnUnsecuredPeer)
 {
-  Keystore keystore({"/arm_task_center", "/armctl", "/exception_service", "/echo"});
+  Keystore keystore({"/arm_task_center"}, Role("node"));
+  keystore.Add({"/armctl", "/echo"}, Role("operator"));
+  keystore.Add({"/exception_service"}, Role("exception-service"));
   const auto env = Secured(setup_.Environment(), keystore.path());
   auto node = StartNode(env, "/arm_task_center");
   ASSERT_TRUE(node->WaitForLineContaining("observe_joints_:", 20s)) << node->Stderr();
@@ -112,7 +135,10 @@ TEST_F(SecuredNode, ServesSecuredArmctlAndNothingReachesAnUnsecuredPeer)
     env, With(
            {"exception-service", "--service", "/test/exception_handle", "--answer", "true"},
            "/exception_service"));
-  auto echo = RunArmctl(env, With({"echo"}, "/echo"));
+  auto echo = RunArmctl(
+    env, With(
+           {"echo", "--stop-topic", "/test/stop", "--exception-topic", "/test/exception_report"},
+           "/echo"));
   EXPECT_TRUE(echo->WaitForLineContaining("status ", 20s))
     << "no heartbeat reached the secured armctl echo: " << echo->Stderr();
 
@@ -139,9 +165,60 @@ TEST_F(SecuredNode, ServesSecuredArmctlAndNothingReachesAnUnsecuredPeer)
   EXPECT_EQ(*unsecured_status, 1) << "an unsecured armctl got an answer from the secured node";
 }
 
+TEST_F(SecuredNode, DetectorEnclaveSendsNoGoalAndSetsNoParameter)
+{
+  Keystore keystore({"/arm_task_center"}, Role("node"));
+  keystore.Add({"/armctl"}, Role("operator"));
+  keystore.Add({"/detector"}, Role("detector"));
+  const auto env = Secured(setup_.Environment(), keystore.path());
+  auto node = StartNode(env, "/arm_task_center");
+  ASSERT_TRUE(node->WaitForLineContaining("observe_joints_:", 20s)) << node->Stderr();
+
+  // What the detector is for still works.
+  auto objects = RunArmctl(
+    env, With(
+           {"objects", "--topic", "/test/objects_a", "--object", "3,3", "--count", "3",
+            "--wait-subscribers", "1"},
+           "/detector"));
+  const auto objects_status = objects->WaitExit(30s);
+  ASSERT_TRUE(objects_status.has_value());
+  EXPECT_EQ(*objects_status, 0) << "the detector's enclave cannot publish its objects: "
+                                << objects->Stderr();
+
+  auto goal = RunArmctl(
+    env, With(
+           {"send-goal", "--action", "/test/arm_task_center", "--task-mode", "3", "--class-id", "7",
+            "--wait-server", "5", "--timeout", "5"},
+           "/detector"));
+  const auto goal_status = goal->WaitExit(30s);
+  ASSERT_TRUE(goal_status.has_value());
+  EXPECT_NE(*goal_status, 0);
+  EXPECT_EQ(goal->StdoutText().find("goal accepted"), std::string::npos) << goal->StdoutText();
+
+  auto set = RunArmctl(
+    env,
+    With(
+      {"param", "set", "/vantrelo_arm_task_center", "env_stop_threshold", "5.0", "--timeout", "5"},
+      "/detector"));
+  const auto set_status = set->WaitExit(30s);
+  ASSERT_TRUE(set_status.has_value());
+  EXPECT_NE(*set_status, 0);
+  EXPECT_EQ(set->StdoutText().find("successful"), std::string::npos) << set->StdoutText();
+
+  // The operator reads the parameter: unchanged.
+  auto get = RunArmctl(
+    env, With(
+           {"param", "get", "/vantrelo_arm_task_center", "env_stop_threshold", "--timeout", "10"},
+           "/armctl"));
+  const auto get_status = get->WaitExit(30s);
+  ASSERT_TRUE(get_status.has_value());
+  EXPECT_EQ(*get_status, 0) << get->Stderr();
+  EXPECT_NE(get->StdoutText().find("1.2"), std::string::npos) << get->StdoutText();
+}
+
 TEST_F(SecuredNode, MissingEnclaveUnderEnforceStopsStartUpWithOneLine)
 {
-  Keystore keystore({"/armctl"});
+  Keystore keystore({"/armctl"}, Role("operator"));
   auto node = StartNode(Secured(setup_.Environment(), keystore.path()), "/arm_task_center");
   const auto status = node->WaitExit(20s);
   ASSERT_TRUE(status.has_value());
@@ -159,7 +236,7 @@ TEST_F(SecuredNode, MissingEnclaveUnderEnforceStopsStartUpWithOneLine)
 
 TEST_F(SecuredNode, MissingEnclaveUnderPermissiveWarnsAndTalksUnsecured)
 {
-  Keystore keystore({"/armctl"});
+  Keystore keystore({"/armctl"}, Role("operator"));
   auto node =
     StartNode(Secured(setup_.Environment(), keystore.path(), "Permissive"), "/arm_task_center");
   ASSERT_TRUE(node->WaitForLineContaining("observe_joints_:", 20s)) << node->Stderr();

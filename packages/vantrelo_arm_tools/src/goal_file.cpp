@@ -10,7 +10,6 @@
 #include <limits>
 #include <map>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "vantrelo_arm_tools/usage_error.hpp"
@@ -21,6 +20,9 @@ namespace vantrelo_arm_tools
 {
 namespace
 {
+
+// A goal is a few hundred bytes of YAML.
+constexpr size_t kMaxGoalFileBytes = 1024 * 1024;
 
 // Where a node came from, for error texts: "goal.yaml line 4: aim_trash_info.class_id".
 class Place
@@ -233,17 +235,35 @@ ArmTaskGoal goal_from_yaml(const std::string & yaml_text, const std::string & so
 
 ArmTaskGoal load_goal_file(const std::string & path)
 {
-  std::error_code ignored;
-  std::ifstream file(path);
-  if (!file || std::filesystem::is_directory(path, ignored)) {
-    throw UsageError("--file: cannot read goal file '" + path + "'");
+  const std::string cannot_read = "--file: cannot read goal file '" + path + "'";
+  // Checked before opening: opening a FIFO waits for a writer, and a device
+  // such as /dev/zero never ends.
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error) {
+    throw UsageError(cannot_read);
   }
-  std::ostringstream text;
-  text << file.rdbuf();
+  if (status.type() != std::filesystem::file_type::regular) {
+    throw UsageError(cannot_read + ": not a regular file");
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw UsageError(cannot_read);
+  }
+  // Read one byte past the limit, so a file that grows after the check is
+  // refused as well.
+  std::string text(kMaxGoalFileBytes + 1, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (file.bad()) {
     throw UsageError("--file: error while reading goal file '" + path + "'");
   }
-  return goal_from_yaml(text.str(), path);
+  text.resize(static_cast<size_t>(file.gcount()));
+  if (text.size() > kMaxGoalFileBytes) {
+    throw UsageError(
+      cannot_read + ": larger than " + std::to_string(kMaxGoalFileBytes) +
+      " bytes, far more than a goal needs");
+  }
+  return goal_from_yaml(text, path);
 }
 
 }  // namespace vantrelo_arm_tools

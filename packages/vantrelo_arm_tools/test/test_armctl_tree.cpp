@@ -129,6 +129,14 @@ TEST(ArmctlTreeWithoutNode, RefusesBadOptionsAndRecordFiles)
 {
   const std::string bad_record = ::testing::TempDir() + "/armctl_tree_bad.jsonl";
   std::ofstream(bad_record) << "{\"event\":\"start\",\"t\":0}\n{\"event\":\"status\",\"t\":1}\n";
+  // Deep enough to have crashed armctl (SIGSEGV) while it was drawn.
+  const std::string deep_record = ::testing::TempDir() + "/armctl_tree_deep.jsonl";
+  std::ofstream(deep_record)
+    << R"({"event":"start","t":0})" << '\n'
+    << R"({"event":"tree","t":0,"nodes":[{"uid":1,"name":"r","type":"Sequence","parent":-1}]})"
+    << '\n'
+    << R"({"event":"entry","t":0,"key":"k","value":)" << std::string(100000, '[')
+    << std::string(100000, ']') << "}\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
     {{"tree", "--host", "127.0.0.1;tcp://10.0.0.1"}, "not a host name"},
     {{"tree", "--serve", "--listen", "127.0.0.1"}, "HOST:PORT"},
@@ -136,6 +144,7 @@ TEST(ArmctlTreeWithoutNode, RefusesBadOptionsAndRecordFiles)
     {{"tree", "--render", bad_record}, "go together"},
     {{"tree", "--once", "--record", "x.jsonl"}, "--once"},
     {{"tree", "--render", bad_record, "--svg", "out.svg"}, "line 2"},
+    {{"tree", "--render", deep_record, "--svg", "out.svg"}, "line 3: objects and arrays nested"},
   };
   for (const auto & [arguments, message] : cases) {
     const auto outcome = run_armctl(arguments, 20s);

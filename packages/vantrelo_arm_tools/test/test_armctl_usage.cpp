@@ -89,6 +89,8 @@ TEST(ArmctlUsage, WrongInputExitsTwoNamingWhatWasWrong)
     {{"send-goal", "--obb-size", "1,2,z"}, "--obb-size number 3: expected a number, got 'z'"},
     {{"send-goal", "--file", "/nonexistent/goal.yaml"},
      "--file: cannot read goal file '/nonexistent/goal.yaml'"},
+    {{"send-goal", "--file", "/dev/zero"},
+     "--file: cannot read goal file '/dev/zero': not a regular file"},
     {{"send-goal", "--file", bad_yaml},
      bad_yaml + " line 3: aim_trash_info.class_id: expected an integer in 0..255, got '300'"},
     {{"send-goal", "--timeout", "-1"}, "--timeout"},

@@ -4,6 +4,7 @@
 // Goal files: the message's own field names fill an ArmTaskDecision goal, and
 // every kind of mistake is refused with the file, line and key in the error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -154,6 +155,44 @@ TEST(GoalFile, ReadsAFileAndRefusesOneThatCannotBeRead)
         << error.what();
     }
   }
+}
+
+TEST(GoalFile, RefusesFilesNoGoalFileIsWithoutReadingThem)
+{
+  const std::string base = ::testing::TempDir() + "armctl_goal_" + std::to_string(::getpid());
+  const std::string fifo = base + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string large = base + "_large.yaml";
+  {
+    // Valid YAML (one comment), just too much of it.
+    std::ofstream file(large);
+    file << "task_mode: 1\n#" << std::string(1024 * 1024, 'x') << "\n";
+  }
+  struct Case
+  {
+    std::string path;
+    std::string expected_in_error;
+  };
+  // /dev/zero never ends and a FIFO without a writer blocks the open: both
+  // used to hang (the first while growing without bound).
+  const std::vector<Case> cases{
+    {"/dev/zero", "--file: cannot read goal file '/dev/zero': not a regular file"},
+    {fifo, "--file: cannot read goal file '" + fifo + "': not a regular file"},
+    {::testing::TempDir(),
+     "--file: cannot read goal file '" + ::testing::TempDir() + "': not a regular file"},
+    {large, "--file: cannot read goal file '" + large + "': larger than 1048576 bytes"},
+  };
+  for (const Case & c : cases) {
+    try {
+      load_goal_file(c.path);
+      ADD_FAILURE() << "no error for " << c.path;
+    } catch (const UsageError & error) {
+      EXPECT_NE(std::string(error.what()).find(c.expected_in_error), std::string::npos)
+        << error.what();
+    }
+  }
+  std::remove(fifo.c_str());
+  std::remove(large.c_str());
 }
 
 TEST(GoalFile, ShippedExampleIsAValidGoal)

@@ -22,6 +22,17 @@ Keystore::Keystore(
     throw std::runtime_error("mkdtemp " + pattern + " failed");
   }
   root_ = pattern;
+  try {
+    Add(enclaves, options);
+  } catch (...) {
+    std::filesystem::remove_all(root_);
+    throw;
+  }
+}
+
+void Keystore::Add(
+  const std::vector<std::string> & enclaves, const std::vector<std::string> & options)
+{
   // Arguments go to the script as they are: no shell reads them.
   std::vector<std::string> args = options;
   args.push_back(path());
@@ -29,7 +40,6 @@ Keystore::Keystore(
   ChildProcess script(MAKE_KEYSTORE, args);
   const std::optional<int> status = script.WaitExit(std::chrono::seconds(120));
   if (status != 0) {
-    std::filesystem::remove_all(root_);
     throw std::runtime_error(
       std::string("make-keystore ") +
       (status ? "exited with " + std::to_string(*status) : "did not finish within 120 s") + ": " +

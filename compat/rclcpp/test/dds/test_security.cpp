@@ -36,6 +36,9 @@ using test_support::ScopedEnvironment;
 namespace
 {
 
+// These enclaves are plain test nodes: they may use every topic and service.
+const std::vector<std::string> kEveryTopic{"--role", "all"};
+
 std::map<std::string, std::optional<std::string>> secured(
   const std::string & keystore, const std::string & strategy = "Enforce")
 {
@@ -122,7 +125,7 @@ TEST(SecurityOptions, EnclaveDirectoryFollowsKeystoreEnclaveAndOverride)
 
 TEST(SecurityOptions, OnlyTheExactValuesTrueAndEnforceCount)
 {
-  Keystore keystore({"/arm"});
+  Keystore keystore({"/arm"}, kEveryTopic);
   for (const char * enable : {"True", "1", "yes", ""}) {
     auto env = secured(keystore.path());
     env["ROS_SECURITY_ENABLE"] = enable;
@@ -143,7 +146,7 @@ TEST(SecurityOptions, OnlyTheExactValuesTrueAndEnforceCount)
 
 TEST(SecurityOptions, EnforceFailsInitWithRclsTextWhenTheEnclaveIsMissing)
 {
-  Keystore keystore({"/arm"});
+  Keystore keystore({"/arm"}, kEveryTopic);
   {
     ScopedEnvironment scope(secured(keystore.path()));
     EXPECT_EQ(
@@ -182,7 +185,7 @@ TEST(SecurityOptions, InvalidEnclaveNamesFailInitAsInRcl)
 
 TEST(SecurityOptions, ParticipantPropertiesNameTheEnclaveFilesAndCyclonesPlugins)
 {
-  Keystore keystore({"/arm"});
+  Keystore keystore({"/arm"}, kEveryTopic);
   const std::string root = keystore.path() + "/enclaves/arm";
   rclcpp::dds::SecurityOptions options{true, root};
   auto property = [](dds_qos_t * qos, const char * name) {
@@ -235,7 +238,7 @@ TEST(SecurityOptions, ParticipantPropertiesNameTheEnclaveFilesAndCyclonesPlugins
 
 TEST(SecurityOptions, EnforceRefusesTheNodeWhenAnEnclaveFileIsMissing)
 {
-  Keystore keystore({"/arm"});
+  Keystore keystore({"/arm"}, kEveryTopic);
   std::filesystem::remove(keystore.path() + "/enclaves/arm/permissions.p7s");
   ScopedEnvironment scope(secured(keystore.path()));
   const char * argv[] = {"test", "--ros-args", "--enclave", "/arm"};
@@ -317,8 +320,8 @@ protected:
 
 TEST_F(SecuredChat, EnclavesOfOneKeystoreTalkAndStrangersHearNothing)
 {
-  Keystore keystore({"/talker", "/listener"});
-  Keystore other_ca({"/listener"});
+  Keystore keystore({"/talker", "/listener"}, kEveryTopic);
+  Keystore other_ca({"/listener"}, kEveryTopic);
   const std::string text = unique_text("secret");
 
   auto talker_process = talker(secured(keystore.path()), text);
@@ -344,7 +347,7 @@ TEST_F(SecuredChat, EnclavesOfOneKeystoreTalkAndStrangersHearNothing)
 
 TEST_F(SecuredChat, PermissiveWithoutEnclaveTalksUnsecured)
 {
-  Keystore keystore({"/talker"});
+  Keystore keystore({"/talker"}, kEveryTopic);
   const std::string text = unique_text("open");
   auto talker_process = talker(secured(keystore.path(), "Permissive"), text);
   auto permissive_listener = listener(secured(keystore.path(), "Permissive"), "/not_in_keystore");
@@ -377,7 +380,7 @@ TEST_P(GovernanceProtection, DataIsEncryptedOnTheWireOnlyWhenGovernanceSaysSo)
   if (!capture.available()) {
     GTEST_SKIP() << "no raw socket on lo (needs CAP_NET_RAW)";
   }
-  Keystore keystore({"/talker", "/listener"}, {"--protect", GetParam().protect});
+  Keystore keystore({"/talker", "/listener"}, {"--role", "all", "--protect", GetParam().protect});
   const std::string text = unique_text("payload");
   auto talker_process = talker(secured(keystore.path()), text);
   auto friend_process = listener(secured(keystore.path()), "/listener");

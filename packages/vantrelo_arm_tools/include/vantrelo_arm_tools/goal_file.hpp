@@ -20,7 +20,8 @@ using ArmTaskGoal = vantrelo_protocol::action::ArmTaskDecision::Goal;
 // `source` names the text in errors (the file name, or "<text>").
 ArmTaskGoal goal_from_yaml(const std::string & yaml_text, const std::string & source);
 
-// Reads and parses the file; an unreadable file is a UsageError too.
+// Reads and parses the file; an unreadable file is a UsageError too, and so
+// is anything but a regular file of at most 1 MiB (devices, FIFOs, directories).
 ArmTaskGoal load_goal_file(const std::string & path);
 
 }  // namespace vantrelo_arm_tools

@@ -4,7 +4,11 @@
 #include "vantrelo_arm_tools/tree/record_file.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "vantrelo_arm_tools/tree/untrusted_text.hpp"
 
@@ -17,6 +21,9 @@ namespace
 
 // A line longer than this is not one of ours.
 constexpr size_t kMaxLineBytes = 16 * 1024 * 1024;
+// Blackboard values are a few levels deep; the copies, dumps and drawings of
+// a value recurse once per level, so a deeper one would end the process.
+constexpr int kMaxNesting = 64;
 
 std::string utc_now()
 {
@@ -31,6 +38,59 @@ std::string utc_now()
 nlohmann::json status_json(const NodeStatus & status)
 {
   return {{"status", status_name(status.status)}, {"reset", status.reset}};
+}
+
+// What is wrong within one line; read_record adds the file and line number.
+class LineError : public std::runtime_error
+{
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses one line, refusing nesting deeper than kMaxNesting while parsing
+// (the parser itself does not recurse, but everything after it does).
+nlohmann::json parse_line(const std::string & text)
+{
+  return nlohmann::json::parse(
+    text, [](int depth, nlohmann::json::parse_event_t event, nlohmann::json &) {
+      const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                         event == nlohmann::json::parse_event_t::array_start;
+      if (opens && depth >= kMaxNesting) {
+        throw LineError(
+          "objects and arrays nested deeper than " + std::to_string(kMaxNesting) + " levels");
+      }
+      return true;
+    });
+}
+
+// An integer field within [min, max]: get<uint16_t>() and get<int>() would
+// wrap a larger one silently into another node's uid or parent.
+int64_t integer_field(const nlohmann::json & line, const char * key, int64_t min, int64_t max)
+{
+  const nlohmann::json & value = line.at(key);
+  bool in_range = false;
+  if (value.is_number_unsigned()) {
+    const uint64_t number = value.get<uint64_t>();
+    in_range = number <= static_cast<uint64_t>(max) && static_cast<int64_t>(number) >= min;
+  } else if (value.is_number_integer()) {
+    const int64_t number = value.get<int64_t>();
+    in_range = number >= min && number <= max;
+  }
+  if (!in_range) {
+    std::string seen = terminal_safe(safe_dump(value));
+    if (seen.size() > 40) {
+      seen = seen.substr(0, 40) + "...";
+    }
+    throw LineError(
+      std::string(key) + " " + seen + " is not an integer in " + std::to_string(min) + ".." +
+      std::to_string(max));
+  }
+  return value.get<int64_t>();
+}
+
+uint16_t uid_field(const nlohmann::json & line)
+{
+  return static_cast<uint16_t>(integer_field(line, "uid", 0, 65535));
 }
 
 }  // namespace
@@ -111,7 +171,7 @@ Replay read_record(const std::string & path, size_t max_runs)
     }
     nlohmann::json line;
     try {
-      line = nlohmann::json::parse(text);
+      line = parse_line(text);
       const std::string event = line.at("event").get<std::string>();
       const double time = line.at("t").get<double>();
       if (event == "tree") {
@@ -119,11 +179,12 @@ Replay read_record(const std::string & path, size_t max_runs)
         model.main_tree_id = line.value("main_tree", std::string());
         for (const auto & entry : line.at("nodes")) {
           TreeNodeInfo node;
-          node.uid = entry.at("uid").get<uint16_t>();
+          node.uid = uid_field(entry);
           node.name = entry.at("name").get<std::string>();
           node.type = entry.at("type").get<std::string>();
           node.kind = entry.value("kind", std::string());
-          node.parent = entry.at("parent").get<int>();
+          node.parent =
+            static_cast<int>(integer_field(entry, "parent", -1, std::numeric_limits<int>::max()));
           const int index = static_cast<int>(model.nodes.size());
           if (
             node.parent >= index || (node.parent < 0 && index != 0) ||
@@ -148,7 +209,7 @@ Replay read_record(const std::string & path, size_t max_runs)
         if (!replay.history) {
           fail("a status change before the tree");
         }
-        const uint16_t uid = line.at("uid").get<uint16_t>();
+        const uint16_t uid = uid_field(line);
         const int node = replay.model.index_of(uid);
         const std::string name = line.at("status").get<std::string>();
         const auto status = status_from_name(name);
@@ -168,6 +229,8 @@ Replay read_record(const std::string & path, size_t max_runs)
       }
       replay.last_time = std::max(replay.last_time, time);
     } catch (const nlohmann::json::exception & error) {
+      fail(error.what());
+    } catch (const LineError & error) {
       fail(error.what());
     }
   }

@@ -5,6 +5,11 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "page_server.hpp"
 #include "vantrelo_arm_tools/tree/svg_pictures.hpp"
 #include "vantrelo_arm_tools/tree/terminal_view.hpp"
 #include "vantrelo_arm_tools/tree/untrusted_text.hpp"
@@ -31,24 +36,73 @@ std::string replace_all(std::string text, const std::string & from, const std::s
   return text;
 }
 
-std::string host_without_port(const std::string & host_header)
+bool is_digits(const std::string & text, size_t max_length)
 {
-  if (!host_header.empty() && host_header.front() == '[') {
-    const size_t close = host_header.find(']');
-    return close == std::string::npos ? host_header : host_header.substr(0, close + 1);
+  return !text.empty() && text.size() <= max_length &&
+         std::all_of(text.begin(), text.end(), [](char c) {
+           return std::isdigit(static_cast<unsigned char>(c)) != 0;
+         });
+}
+
+// Four decimal octets, each 0-255, the first 127.
+bool is_loopback_ipv4(const std::string & text)
+{
+  if (std::count(text.begin(), text.end(), '.') != 3) {
+    return false;
   }
-  return host_header.substr(0, host_header.find(':'));
+  std::vector<int> octets;
+  size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t dot = std::min(text.find('.', at), text.size());
+    const std::string octet = text.substr(at, dot - at);
+    if (!is_digits(octet, 3) || std::stoi(octet) > 255) {
+      return false;
+    }
+    octets.push_back(std::stoi(octet));
+    at = dot + 1;
+  }
+  return octets[0] == 127;
+}
+
+bool is_port(const std::string & text)
+{
+  return is_digits(text, 5) && std::stoi(text) >= 1 && std::stoi(text) <= 65535;
+}
+
+bool equals_ignoring_case(const std::string & text, const std::string & lower)
+{
+  return text.size() == lower.size() &&
+         std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 }  // namespace
 
 bool is_loopback_host(const std::string & host)
 {
-  return host == "localhost" || host == "::1" || host == "[::1]" || host.rfind("127.", 0) == 0;
+  return equals_ignoring_case(host, "localhost") || host == "::1" || host == "[::1]" ||
+         is_loopback_ipv4(host);
+}
+
+bool is_loopback_host_header(const std::string & header)
+{
+  // An IPv6 literal is bracketed in a Host header, so its colons are no port.
+  std::string host = header;
+  std::string port;
+  const size_t colon = header.rfind(':');
+  if (colon != std::string::npos && header.find(']', colon) == std::string::npos) {
+    host = header.substr(0, colon);
+    port = header.substr(colon + 1);
+    if (!is_port(port)) {
+      return false;
+    }
+  }
+  return host == "[::1]" || (host != "::1" && is_loopback_host(host));
 }
 
 WebView::WebView(const TreeMonitor & monitor, std::function<std::string()> error)
-: monitor_(monitor), error_(std::move(error)), server_(std::make_unique<httplib::Server>())
+: monitor_(monitor), error_(std::move(error)), server_(std::make_unique<PageServer>())
 {
   add_routes();
 }
@@ -63,9 +117,20 @@ void WebView::add_routes()
       response.set_header("X-Content-Type-Options", "nosniff");
       response.set_header("Referrer-Policy", "no-referrer");
       response.set_header("Cache-Control", "no-store");
+      if (request.method != "GET" && request.method != "HEAD") {
+        response.status = 405;
+        response.set_header("Allow", "GET, HEAD");
+        response.set_content("this view only serves GET requests\n", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (request_carries_body(request)) {
+        response.status = 413;
+        response.set_header("Connection", "close");
+        response.set_content("this view takes no request bodies\n", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+      }
       if (is_loopback_host(host_)) {
-        const std::string host = host_without_port(request.get_header_value("Host"));
-        if (!is_loopback_host(host) && host != host_) {
+        if (!is_loopback_host_header(request.get_header_value("Host"))) {
           response.status = 403;
           response.set_content(
             "this view answers only requests for a loopback address\n", "text/plain");
@@ -128,7 +193,7 @@ bool WebView::start(const std::string & host, int port)
 {
   host_ = host;
   const std::string bind_host = host == "localhost" ? "127.0.0.1" : host;
-  if (!server_->bind_to_port(bind_host.c_str(), port)) {
+  if (!server_->bind(bind_host, port)) {
     return false;
   }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -139,6 +204,7 @@ void WebView::stop()
 {
   if (thread_.joinable()) {
     server_->stop();
+    server_->close_connections();
     thread_.join();
   }
 }

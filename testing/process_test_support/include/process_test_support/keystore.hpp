@@ -20,6 +20,8 @@ public:
   // throws std::runtime_error with the script's error output when it fails.
   explicit Keystore(
     const std::vector<std::string> & enclaves, const std::vector<std::string> & options = {});
+  // Runs the script again on the same keystore: more enclaves, e.g. of another role.
+  void Add(const std::vector<std::string> & enclaves, const std::vector<std::string> & options);
   ~Keystore();
   Keystore(const Keystore &) = delete;
   Keystore & operator=(const Keystore &) = delete;

@@ -15,15 +15,12 @@
 
 #include "vantrelo_arm_tools/tree/tree_monitor.hpp"
 
-namespace httplib
-{
-class Server;
-}
-
 namespace vantrelo_arm_tools
 {
 namespace tree
 {
+
+class PageServer;
 
 class WebView
 {
@@ -45,13 +42,17 @@ private:
 
   const TreeMonitor & monitor_;
   std::function<std::string()> error_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<PageServer> server_;
   std::thread thread_;
   std::string host_;
 };
 
-// 127.0.0.0/8, ::1 or "localhost".
+// "localhost", "::1" (or "[::1]") or an address of 127.0.0.0/8 in four
+// decimal octets: nothing that a DNS name can be made to look like.
 bool is_loopback_host(const std::string & host);
+// A Host header naming one of those (IPv6 bracketed), with an optional port
+// 1-65535: "127.0.0.1:8667", "[::1]", "localhost"; not "127.0.0.1.evil.example".
+bool is_loopback_host_header(const std::string & header);
 
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
