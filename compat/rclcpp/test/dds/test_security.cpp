@@ -261,7 +261,7 @@ TEST(SecurityOptions, EnforceRefusesTheNodeWhenAnEnclaveFileIsMissing)
 // strategy, as an invalid certificate is.
 TEST(SecurityOptions, AKeyThatIsNotTheCertificatesRefusesTheNode)
 {
-  Keystore keystore({"/arm", "/other"});
+  Keystore keystore({"/arm", "/other"}, kEveryTopic);
   const std::string root = keystore.path() + "/enclaves/arm";
   std::filesystem::copy_file(
     keystore.path() + "/enclaves/other/key.pem", root + "/key.pem",
