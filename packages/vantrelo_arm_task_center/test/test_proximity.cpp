@@ -12,11 +12,13 @@
 #include <string>
 
 #include "vantrelo_arm_test_support/node_process_test.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
 using test_support::RosPeer;
 using test_support::TaskCenterSetup;
+namespace fixed_names = vantrelo_protocol::fixed_names;
 
 namespace
 {
@@ -218,12 +220,12 @@ TEST_F(Proximity, MessagesOutsideATaskClearTheFlagAndLogNothing)
 TEST(ProximityNames, DefaultNamesStayAbsoluteAndATopicListedTwiceGetsTwoFlags)
 {
   TaskCenterSetup setup;
-  setup.params().erase("arm_task_center_action");
-  setup.params().erase("arm_stop_topic");
-  setup.params()["objects_detect_topics"] = "[objects, objects]";
+  setup.params().erase(fixed_names::kActionParameter);
+  setup.params().erase(fixed_names::kStopTopicParameter);
+  setup.params()[fixed_names::kObjectTopicsParameter] = "[objects, objects]";
   test_support::PeerNames names;
-  names.action = "/vantrelo_arm_action/arm_task_center";
-  names.stop_topic = "/robot/stop_topic";
+  names.action = fixed_names::kActionName;
+  names.stop_topic = fixed_names::kStopTopic;
   names.object_topics = {"/robot2/objects"};
   RosPeer peer(names);
 

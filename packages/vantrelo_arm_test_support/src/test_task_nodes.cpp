@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vantrelo_protocol/fixed_names.hpp>
 #include <vantrelo_protocol/msg/trash_info.hpp>
 #include <vector>
 
@@ -80,7 +81,8 @@ public:
       case 5:
         throw std::runtime_error("simulated fault in TaskModeScript");
       case 7:
-        config().blackboard->set<std::string>("status_code", "not a number");
+        config().blackboard->set<std::string>(
+          vantrelo_protocol::fixed_names::kStatusCodeKey, "not a number");
         return BT::NodeStatus::SUCCESS;
       default:
         return BT::NodeStatus::RUNNING;

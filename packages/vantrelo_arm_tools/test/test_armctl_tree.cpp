@@ -26,6 +26,7 @@
 #include "tree_test_support.hpp"
 #include "vantrelo_arm_tools/tree/groot_client.hpp"
 #include "vantrelo_arm_tools/tree/tree_model.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace
 {
@@ -36,7 +37,7 @@ using vantrelo_arm_tools::test::SampleNode;
 
 std::optional<std::string> g_shared_network_reason;
 
-constexpr const char * kMonitorPort = "1667";
+using vantrelo_protocol::fixed_names::kMonitorPort;
 constexpr const char * kHoldLine = "holding still until the stop request clears";
 constexpr const char * kFrontTopic = "/perception/front/objects";
 
@@ -95,7 +96,7 @@ protected:
       GTEST_SKIP() << "the task center is not installed on AMENT_PREFIX_PATH (build the "
                       "workspace and source install/setup.bash)";
     }
-    if (g_shared_network_reason && !vantrelo_arm_tools::test::tcp_port_free(1667)) {
+    if (g_shared_network_reason && !vantrelo_arm_tools::test::tcp_port_free(kMonitorPort)) {
       GTEST_SKIP() << "port 1667 is taken by another process and this test cannot have a "
                       "network of its own ("
                    << *g_shared_network_reason << ")";
@@ -110,7 +111,7 @@ protected:
 TEST(ArmctlTreeWithoutNode, AbsentMonitoringPortIsAClearErrorWithExit1)
 {
   // A port where nothing listens, in this test's own network or far from the node's.
-  const std::string port = g_shared_network_reason ? "19667" : kMonitorPort;
+  const std::string port = g_shared_network_reason ? "19667" : std::to_string(kMonitorPort);
   const std::vector<std::vector<std::string>> cases{
     {"tree", "--once", "--port", port, "--timeout", "0.5"},
     {"tree", "--port", port, "--timeout", "0.5"},
@@ -409,7 +410,7 @@ TEST_F(SampleTaskCenter, PageShowsTheTreeAndFollowsItLiveInABrowser)
   EXPECT_EQ(names, nlohmann::json(kSampleTreeNames));
 
   // The test watches the port itself to know when the node's status changed.
-  vantrelo_arm_tools::tree::GrootClient watcher("127.0.0.1", 1667, 2000ms);
+  vantrelo_arm_tools::tree::GrootClient watcher("127.0.0.1", kMonitorPort, 2000ms);
   const auto model = vantrelo_arm_tools::tree::parse_tree_xml(watcher.full_tree_xml());
   const auto moving = std::find_if(model.nodes.begin(), model.nodes.end(), [](const auto & node) {
     return node.name == "move_to_observe_pose";

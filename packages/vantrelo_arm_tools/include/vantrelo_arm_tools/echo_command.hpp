@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vantrelo_arm_tools/subcommand.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -21,9 +22,9 @@ public:
   int run() override;
 
 private:
-  std::string status_topic_{"/vantrelo_arm/task_center_status"};
-  std::string stop_topic_{"/robot/stop_topic"};
-  std::string exception_topic_{"/exception_handle"};
+  std::string status_topic_{vantrelo_protocol::fixed_names::kHeartbeatTopic};
+  std::string stop_topic_{vantrelo_protocol::fixed_names::kStopTopic};
+  std::string exception_topic_{vantrelo_protocol::fixed_names::kExceptionTopic};
   bool no_status_{false};
   double duration_seconds_{0.0};
 };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "vantrelo_arm_tools/subcommand.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -23,7 +24,7 @@ public:
   int run() override;
 
 private:
-  std::string service_name_{"/exception_handle"};
+  std::string service_name_{vantrelo_protocol::fixed_names::kExceptionService};
   bool answer_{true};
   double delay_seconds_{0.0};
   std::size_t count_{0};

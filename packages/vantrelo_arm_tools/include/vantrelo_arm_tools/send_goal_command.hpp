@@ -11,6 +11,7 @@
 
 #include "vantrelo_arm_tools/goal_file.hpp"
 #include "vantrelo_arm_tools/subcommand.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -24,7 +25,7 @@ public:
   int run() override;
 
 private:
-  std::string action_name_{"/vantrelo_arm_action/arm_task_center"};
+  std::string action_name_{vantrelo_protocol::fixed_names::kActionName};
   std::string goal_file_;
   std::uint32_t goal_seq_{0};
   std::int32_t task_mode_{0};

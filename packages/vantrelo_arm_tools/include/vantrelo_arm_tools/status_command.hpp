@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vantrelo_arm_tools/subcommand.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -22,9 +23,9 @@ public:
   int run() override;
 
 private:
-  std::string node_name_{"/vantrelo_arm_task_center"};
+  std::string node_name_{vantrelo_protocol::fixed_names::kNodeFullName};
   double window_seconds_{2.5};
-  int monitor_port_{1667};
+  int monitor_port_{vantrelo_protocol::fixed_names::kMonitorPort};
 };
 
 }  // namespace vantrelo_arm_tools

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "vantrelo_arm_tools/subcommand.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -28,7 +29,7 @@ private:
   int watch();
 
   std::string host_{"127.0.0.1"};
-  int port_{1667};
+  int port_{vantrelo_protocol::fixed_names::kMonitorPort};
   double timeout_seconds_{2.0};
   double duration_seconds_{0.0};
   bool once_{false};

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "vantrelo_arm_tools/tree/untrusted_text.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -29,7 +30,8 @@ constexpr double kPlotWidth = 900;
 constexpr double kLaneHeight = 16;
 constexpr double kPanelHead = 34;
 // The task center's stop flag; some servers send a bool as 0/1.
-constexpr const char * kStopFlagKey = "env_detect_stop_";
+using vantrelo_protocol::fixed_names::kStatusCodeKey;
+using vantrelo_protocol::fixed_names::kStopFlagKey;
 
 bool is_flag(const std::string & key, const nlohmann::json & value)
 {
@@ -200,7 +202,7 @@ void render_run(
   svg << "<text x=\"4\" y=\"" << number(code_y + 11) << "\" font-size=\"11\" fill=\"#555\">"
       << "status_code</text>\n";
   for (const auto & change : run.entry_changes) {
-    if (change.key == "status_code") {
+    if (change.key == kStatusCodeKey) {
       svg << "<text x=\"" << number(x_of(change.time)) << "\" y=\"" << number(code_y + 11)
           << "\" font-size=\"10\" fill=\"#555\">" << markup_escape(value_text(change.value))
           << "</text>\n";

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "vantrelo_arm_tools/tree/untrusted_text.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -119,7 +120,7 @@ std::vector<std::string> render_terminal_view(
   lines.push_back(fit("tree " + tree_name + " at " + address, width - 1));
 
   std::string status_code = "status_code: -";
-  auto code = snapshot.entries.find("status_code");
+  auto code = snapshot.entries.find(vantrelo_protocol::fixed_names::kStatusCodeKey);
   if (code != snapshot.entries.end()) {
     status_code = "status_code: " + terminal_safe(value_text(code->second));
   }
