@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "status_colours.hpp"
 #include "vantrelo_arm_tools/tree/untrusted_text.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
@@ -60,17 +61,10 @@ std::string shorten(const std::string & text, size_t chars)
 
 const char * fill_of(Status status)
 {
-  switch (status) {
-    case Status::kRunning:
-      return "#e8a317";
-    case Status::kSuccess:
-      return "#2e9d4f";
-    case Status::kFailure:
-      return "#d33c3c";
-    case Status::kSkipped:
-      return "#9aa5b1";
-    case Status::kIdle:
-      return "none";
+  for (const auto & colours : kStatusColours) {
+    if (colours.status == status) {
+      return colours.bar_fill;
+    }
   }
   return "none";
 }

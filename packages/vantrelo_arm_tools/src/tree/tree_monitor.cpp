@@ -4,9 +4,10 @@
 #include "vantrelo_arm_tools/tree/tree_monitor.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <utility>
+
+#include "vantrelo_arm_tools/hex_text.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -17,17 +18,6 @@ namespace
 
 // The real publisher keeps its newest 1000 recorded changes, ours as well.
 constexpr size_t kServerTransitionCap = 1000;
-
-std::string hex(const std::string & bytes)
-{
-  std::string text;
-  char digits[3];
-  for (unsigned char byte : bytes) {
-    std::snprintf(digits, sizeof(digits), "%02x", byte);
-    text += digits;
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -75,7 +65,7 @@ void TreeMonitor::load_tree()
   {
     std::scoped_lock lock(mutex_);
     model_ = model;
-    tree_id_hex_ = hex(client_.tree_id());
+    tree_id_hex_ = hex_text(client_.tree_id());
     history_ = std::make_unique<RunHistory>(model->nodes.size(), max_runs_);
     ++version_;
   }
@@ -117,7 +107,7 @@ void TreeMonitor::poll_statuses()
 void TreeMonitor::poll_transitions()
 {
   const std::vector<TransitionEntry> entries = client_.transitions();
-  if (!model_ || hex(client_.tree_id()) != tree_id_hex_) {
+  if (!model_ || hex_text(client_.tree_id()) != tree_id_hex_) {
     // A rebuilt tree has a new server, which records only when asked.
     start_recording();
     load_tree();
@@ -157,7 +147,7 @@ void TreeMonitor::poll_transitions()
 void TreeMonitor::sample_statuses()
 {
   const std::vector<StatusEntry> entries = client_.statuses();
-  if (!model_ || hex(client_.tree_id()) != tree_id_hex_) {
+  if (!model_ || hex_text(client_.tree_id()) != tree_id_hex_) {
     load_tree();
     return;
   }
