@@ -8,6 +8,7 @@
 #ifndef VANTRELO_ARM_TOOLS__TREE__TERMINAL_VIEW_HPP_
 #define VANTRELO_ARM_TOOLS__TREE__TERMINAL_VIEW_HPP_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,26 @@ std::vector<std::string> render_terminal_view(
 
 // "running for 1.23 s", "success after 2.51 s" or "no run seen yet", with the run number.
 std::string run_summary(const MonitorSnapshot & snapshot);
+
+// The terminal view on standard output, redrawn in place on a terminal; on a
+// pipe, a new snapshot (without colour) after every change.
+class TerminalPrinter
+{
+public:
+  explicit TerminalPrinter(std::string address);
+  ~TerminalPrinter();
+  TerminalPrinter(const TerminalPrinter &) = delete;
+  TerminalPrinter & operator=(const TerminalPrinter &) = delete;
+
+  // Draws `snapshot` and `problem` (a line under the tree, or empty).
+  void draw(const MonitorSnapshot & snapshot, const std::string & problem);
+
+private:
+  std::string address_;
+  bool tty_;
+  uint64_t drawn_version_{~0ull};
+  std::string drawn_problem_;
+};
 
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
