@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/send_goal_command.hpp"
+#include "send_goal_command.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -10,15 +10,15 @@
 #include <optional>
 #include <sstream>
 
+#include "background_spin.hpp"
+#include "console_output.hpp"
+#include "exit_codes.hpp"
+#include "hex_text.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
-#include "vantrelo_arm_tools/background_spin.hpp"
-#include "vantrelo_arm_tools/console_output.hpp"
-#include "vantrelo_arm_tools/exit_codes.hpp"
-#include "vantrelo_arm_tools/hex_text.hpp"
-#include "vantrelo_arm_tools/shutdown_aware_wait.hpp"
-#include "vantrelo_arm_tools/tool_node.hpp"
-#include "vantrelo_arm_tools/value_parsing.hpp"
+#include "shutdown_aware_wait.hpp"
+#include "tool_node.hpp"
+#include "value_parsing.hpp"
 
 namespace vantrelo_arm_tools
 {

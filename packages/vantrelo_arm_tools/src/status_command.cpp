@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/status_command.hpp"
+#include "status_command.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "background_spin.hpp"
+#include "console_output.hpp"
+#include "exit_codes.hpp"
+#include "monitor_probe.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
+#include "shutdown_aware_wait.hpp"
 #include "std_msgs/msg/bool.hpp"
-#include "vantrelo_arm_tools/background_spin.hpp"
-#include "vantrelo_arm_tools/console_output.hpp"
-#include "vantrelo_arm_tools/exit_codes.hpp"
-#include "vantrelo_arm_tools/monitor_probe.hpp"
-#include "vantrelo_arm_tools/shutdown_aware_wait.hpp"
-#include "vantrelo_arm_tools/tool_node.hpp"
+#include "tool_node.hpp"
 #include "vantrelo_protocol/action/arm_task_decision.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 #include "vantrelo_protocol/msg/object_list.hpp"

@@ -1,29 +1,30 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree_command.hpp"
+#include "tree_command.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
 #include <utility>
 
+#include "console_output.hpp"
+#include "exit_codes.hpp"
 #include "rclcpp/rclcpp.hpp"
-#include "vantrelo_arm_tools/console_output.hpp"
-#include "vantrelo_arm_tools/exit_codes.hpp"
-#include "vantrelo_arm_tools/shutdown_aware_wait.hpp"
-#include "vantrelo_arm_tools/tree/groot_client.hpp"
-#include "vantrelo_arm_tools/tree/record_file.hpp"
-#include "vantrelo_arm_tools/tree/svg_pictures.hpp"
-#include "vantrelo_arm_tools/tree/terminal_view.hpp"
-#include "vantrelo_arm_tools/tree/tree_monitor.hpp"
-#include "vantrelo_arm_tools/tree/untrusted_text.hpp"
-#include "vantrelo_arm_tools/tree/web_view.hpp"
-#include "vantrelo_arm_tools/usage_error.hpp"
+#include "shutdown_aware_wait.hpp"
+#include "tree/groot_client.hpp"
+#include "tree/record_file.hpp"
+#include "tree/svg_pictures.hpp"
+#include "tree/terminal_view.hpp"
+#include "tree/tree_monitor.hpp"
+#include "tree/untrusted_text.hpp"
+#include "tree/web_view.hpp"
+#include "usage_error.hpp"
 
 namespace vantrelo_arm_tools
 {

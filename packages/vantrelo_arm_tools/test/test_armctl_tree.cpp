@@ -23,9 +23,9 @@
 #include "armctl_run.hpp"
 #include "nlohmann/json.hpp"
 #include "process_test_support/child_process.hpp"
+#include "tree/groot_client.hpp"
+#include "tree/tree_model.hpp"
 #include "tree_test_support.hpp"
-#include "vantrelo_arm_tools/tree/groot_client.hpp"
-#include "vantrelo_arm_tools/tree/tree_model.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
 namespace

@@ -1,12 +1,14 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/record_file.hpp"
+#include "tree/record_file.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 
-#include "vantrelo_arm_tools/tree/untrusted_text.hpp"
+#include "tree/untrusted_text.hpp"
 
 namespace vantrelo_arm_tools
 {

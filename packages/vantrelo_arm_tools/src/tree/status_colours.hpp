@@ -6,7 +6,7 @@
 #ifndef TREE__STATUS_COLOURS_HPP_
 #define TREE__STATUS_COLOURS_HPP_
 
-#include "vantrelo_arm_tools/tree/node_status.hpp"
+#include "tree/node_status.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/svg_pictures.hpp"
+#include "tree/svg_pictures.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "status_colours.hpp"
-#include "vantrelo_arm_tools/tree/untrusted_text.hpp"
+#include "tree/untrusted_text.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools

@@ -1,13 +1,13 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/tree_monitor.hpp"
+#include "tree/tree_monitor.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 
-#include "vantrelo_arm_tools/hex_text.hpp"
+#include "hex_text.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "status_colours.hpp"
-#include "vantrelo_arm_tools/tree/svg_pictures.hpp"
+#include "tree/svg_pictures.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -1,13 +1,15 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/web_view.hpp"
+#include "tree/web_view.hpp"
 
 #include <httplib.h>
 
-#include "vantrelo_arm_tools/tree/svg_pictures.hpp"
-#include "vantrelo_arm_tools/tree/terminal_view.hpp"
-#include "vantrelo_arm_tools/tree/untrusted_text.hpp"
+#include <utility>
+
+#include "tree/svg_pictures.hpp"
+#include "tree/terminal_view.hpp"
+#include "tree/untrusted_text.hpp"
 #include "web_page.hpp"
 
 namespace vantrelo_arm_tools

@@ -5,8 +5,8 @@
 // ZeroMQ REQ socket): asks for the tree's XML, the node statuses, the
 // blackboards and the server's recording of status changes. Every request
 // waits a bounded time for its answer.
-#ifndef VANTRELO_ARM_TOOLS__TREE__GROOT_CLIENT_HPP_
-#define VANTRELO_ARM_TOOLS__TREE__GROOT_CLIENT_HPP_
+#ifndef TREE__GROOT_CLIENT_HPP_
+#define TREE__GROOT_CLIENT_HPP_
 
 #include <chrono>
 #include <cstdint>
@@ -104,4 +104,4 @@ private:
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TREE__GROOT_CLIENT_HPP_
+#endif  // TREE__GROOT_CLIENT_HPP_

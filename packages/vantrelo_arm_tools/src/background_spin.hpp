@@ -3,8 +3,8 @@
 
 // Serves one node on a multi-threaded executor in a thread of its own for as
 // long as the object lives, leaving the main thread free to wait and print.
-#ifndef VANTRELO_ARM_TOOLS__BACKGROUND_SPIN_HPP_
-#define VANTRELO_ARM_TOOLS__BACKGROUND_SPIN_HPP_
+#ifndef BACKGROUND_SPIN_HPP_
+#define BACKGROUND_SPIN_HPP_
 
 #include <atomic>
 #include <cstddef>
@@ -39,4 +39,4 @@ private:
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__BACKGROUND_SPIN_HPP_
+#endif  // BACKGROUND_SPIN_HPP_

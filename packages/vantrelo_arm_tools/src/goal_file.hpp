@@ -5,8 +5,8 @@
 // (task_mode, aim_trash_info: {class_id, ..., map_pose: {position: {x, ...}}}).
 // Keys left out keep the message defaults; an unknown key, a wrong value or a
 // YAML syntax error throws UsageError naming the file, the line and the key.
-#ifndef VANTRELO_ARM_TOOLS__GOAL_FILE_HPP_
-#define VANTRELO_ARM_TOOLS__GOAL_FILE_HPP_
+#ifndef GOAL_FILE_HPP_
+#define GOAL_FILE_HPP_
 
 #include <string>
 
@@ -25,4 +25,4 @@ ArmTaskGoal load_goal_file(const std::string & path);
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__GOAL_FILE_HPP_
+#endif  // GOAL_FILE_HPP_

@@ -4,8 +4,8 @@
 // The shape of a monitored tree, read from the XML that the monitoring port
 // sends for a full-tree request: every node with its UID, instance name, type
 // and kind, in depth-first order, subtrees spliced under their SubTree node.
-#ifndef VANTRELO_ARM_TOOLS__TREE__TREE_MODEL_HPP_
-#define VANTRELO_ARM_TOOLS__TREE__TREE_MODEL_HPP_
+#ifndef TREE__TREE_MODEL_HPP_
+#define TREE__TREE_MODEL_HPP_
 
 #include <cstdint>
 #include <map>
@@ -64,4 +64,4 @@ TreeModel parse_tree_xml(const std::string & xml);
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TREE__TREE_MODEL_HPP_
+#endif  // TREE__TREE_MODEL_HPP_

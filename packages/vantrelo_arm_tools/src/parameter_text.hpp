@@ -3,8 +3,8 @@
 
 // Parameters as `ros2 param` writes and reads them: a value typed on the command line, the
 // "<Type> value is: <value>" line of get, and the YAML of dump.
-#ifndef VANTRELO_ARM_TOOLS__PARAMETER_TEXT_HPP_
-#define VANTRELO_ARM_TOOLS__PARAMETER_TEXT_HPP_
+#ifndef PARAMETER_TEXT_HPP_
+#define PARAMETER_TEXT_HPP_
 
 #include <string>
 #include <vector>
@@ -28,4 +28,4 @@ std::string parameters_yaml(
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__PARAMETER_TEXT_HPP_
+#endif  // PARAMETER_TEXT_HPP_

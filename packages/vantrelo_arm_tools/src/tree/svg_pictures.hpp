@@ -5,16 +5,16 @@
 // the tree drawn top-down (each node a box whose element id is "n<index>",
 // so a page can recolour it), and the timeline of runs (one row per node,
 // bars where it was running, succeeded or failed).
-#ifndef VANTRELO_ARM_TOOLS__TREE__SVG_PICTURES_HPP_
-#define VANTRELO_ARM_TOOLS__TREE__SVG_PICTURES_HPP_
+#ifndef TREE__SVG_PICTURES_HPP_
+#define TREE__SVG_PICTURES_HPP_
 
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "vantrelo_arm_tools/tree/node_status.hpp"
-#include "vantrelo_arm_tools/tree/run_history.hpp"
-#include "vantrelo_arm_tools/tree/tree_model.hpp"
+#include "tree/node_status.hpp"
+#include "tree/run_history.hpp"
+#include "tree/tree_model.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -33,4 +33,4 @@ std::string render_timeline_svg(
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TREE__SVG_PICTURES_HPP_
+#endif  // TREE__SVG_PICTURES_HPP_

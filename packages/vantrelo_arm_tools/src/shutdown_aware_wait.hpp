@@ -4,8 +4,8 @@
 // Waiting on the main thread of a subcommand while an executor serves the node
 // elsewhere: every wait ends early when ROS shuts down (SIGINT, SIGTERM), so
 // the operator can always stop armctl.
-#ifndef VANTRELO_ARM_TOOLS__SHUTDOWN_AWARE_WAIT_HPP_
-#define VANTRELO_ARM_TOOLS__SHUTDOWN_AWARE_WAIT_HPP_
+#ifndef SHUTDOWN_AWARE_WAIT_HPP_
+#define SHUTDOWN_AWARE_WAIT_HPP_
 
 #include <algorithm>
 #include <chrono>
@@ -53,4 +53,4 @@ bool sleep_until_or_shutdown(SteadyTime deadline);
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__SHUTDOWN_AWARE_WAIT_HPP_
+#endif  // SHUTDOWN_AWARE_WAIT_HPP_

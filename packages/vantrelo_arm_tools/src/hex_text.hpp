@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 
 // Bytes as lower-case hex digits, two per byte: goal UUIDs and the monitor's tree ids.
-#ifndef VANTRELO_ARM_TOOLS__HEX_TEXT_HPP_
-#define VANTRELO_ARM_TOOLS__HEX_TEXT_HPP_
+#ifndef HEX_TEXT_HPP_
+#define HEX_TEXT_HPP_
 
 #include <string>
 
@@ -26,4 +26,4 @@ std::string hex_text(const Bytes & bytes)
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__HEX_TEXT_HPP_
+#endif  // HEX_TEXT_HPP_

@@ -3,14 +3,14 @@
 
 // `armctl send-goal`: sends one ArmTaskDecision goal, built from options or a
 // YAML file, and reports acceptance, the result and the time it took.
-#ifndef VANTRELO_ARM_TOOLS__SEND_GOAL_COMMAND_HPP_
-#define VANTRELO_ARM_TOOLS__SEND_GOAL_COMMAND_HPP_
+#ifndef SEND_GOAL_COMMAND_HPP_
+#define SEND_GOAL_COMMAND_HPP_
 
 #include <cstdint>
 #include <string>
 
-#include "vantrelo_arm_tools/goal_file.hpp"
-#include "vantrelo_arm_tools/subcommand.hpp"
+#include "goal_file.hpp"
+#include "subcommand.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
@@ -54,4 +54,4 @@ private:
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__SEND_GOAL_COMMAND_HPP_
+#endif  // SEND_GOAL_COMMAND_HPP_

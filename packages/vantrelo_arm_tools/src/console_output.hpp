@@ -4,8 +4,8 @@
 // Line-wise output of armctl. Scripts and tests read it while the tool runs, so
 // every line is written whole (callbacks on several threads never interleave)
 // and flushed at once.
-#ifndef VANTRELO_ARM_TOOLS__CONSOLE_OUTPUT_HPP_
-#define VANTRELO_ARM_TOOLS__CONSOLE_OUTPUT_HPP_
+#ifndef CONSOLE_OUTPUT_HPP_
+#define CONSOLE_OUTPUT_HPP_
 
 #include <chrono>
 #include <string>
@@ -31,4 +31,4 @@ std::string seconds_text(double seconds);
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__CONSOLE_OUTPUT_HPP_
+#endif  // CONSOLE_OUTPUT_HPP_

@@ -3,8 +3,8 @@
 
 // Whether a ZeroMQ socket answers on a local TCP port: the behaviour-tree monitor (Groot2)
 // greets every connection with the ZMTP signature.
-#ifndef VANTRELO_ARM_TOOLS__MONITOR_PROBE_HPP_
-#define VANTRELO_ARM_TOOLS__MONITOR_PROBE_HPP_
+#ifndef MONITOR_PROBE_HPP_
+#define MONITOR_PROBE_HPP_
 
 #include <chrono>
 #include <string>
@@ -17,4 +17,4 @@ std::string probe_zmq_port(int port, std::chrono::milliseconds timeout);
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__MONITOR_PROBE_HPP_
+#endif  // MONITOR_PROBE_HPP_

@@ -3,8 +3,8 @@
 
 // The exit codes of armctl, shared by every subcommand so that scripts can
 // tell a failed outcome from a mistyped command line.
-#ifndef VANTRELO_ARM_TOOLS__EXIT_CODES_HPP_
-#define VANTRELO_ARM_TOOLS__EXIT_CODES_HPP_
+#ifndef EXIT_CODES_HPP_
+#define EXIT_CODES_HPP_
 
 namespace vantrelo_arm_tools
 {
@@ -24,4 +24,4 @@ enum ExitCode : int {
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__EXIT_CODES_HPP_
+#endif  // EXIT_CODES_HPP_

@@ -4,12 +4,12 @@
 // `armctl status`: one health report of the arm's ROS graph — the task-center node, its
 // heartbeat, its action server, the exception-handling service, the detector topics and the
 // behaviour-tree monitor port — exiting 1 and naming what is missing unless all is well.
-#ifndef VANTRELO_ARM_TOOLS__STATUS_COMMAND_HPP_
-#define VANTRELO_ARM_TOOLS__STATUS_COMMAND_HPP_
+#ifndef STATUS_COMMAND_HPP_
+#define STATUS_COMMAND_HPP_
 
 #include <string>
 
-#include "vantrelo_arm_tools/subcommand.hpp"
+#include "subcommand.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
@@ -30,4 +30,4 @@ private:
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__STATUS_COMMAND_HPP_
+#endif  // STATUS_COMMAND_HPP_

@@ -5,17 +5,17 @@
 // then "tree" (the nodes), "status" (a node's status changed) and "entry"
 // (a blackboard entry changed), each with "t", seconds since the start.
 // Reading it back replays the events into a run history for the timeline.
-#ifndef VANTRELO_ARM_TOOLS__TREE__RECORD_FILE_HPP_
-#define VANTRELO_ARM_TOOLS__TREE__RECORD_FILE_HPP_
+#ifndef TREE__RECORD_FILE_HPP_
+#define TREE__RECORD_FILE_HPP_
 
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "vantrelo_arm_tools/tree/run_history.hpp"
-#include "vantrelo_arm_tools/tree/tree_model.hpp"
-#include "vantrelo_arm_tools/tree/tree_monitor.hpp"
+#include "tree/run_history.hpp"
+#include "tree/tree_model.hpp"
+#include "tree/tree_monitor.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -61,4 +61,4 @@ Replay read_record(const std::string & path, size_t max_runs);
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TREE__RECORD_FILE_HPP_
+#endif  // TREE__RECORD_FILE_HPP_

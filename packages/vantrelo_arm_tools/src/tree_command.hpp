@@ -5,12 +5,12 @@
 // monitoring port, in the terminal (--once for one snapshot), in the browser
 // (--serve), as a record of every status change (--record), and the timeline
 // of a record drawn offline (--render ... --svg).
-#ifndef VANTRELO_ARM_TOOLS__TREE_COMMAND_HPP_
-#define VANTRELO_ARM_TOOLS__TREE_COMMAND_HPP_
+#ifndef TREE_COMMAND_HPP_
+#define TREE_COMMAND_HPP_
 
 #include <string>
 
-#include "vantrelo_arm_tools/subcommand.hpp"
+#include "subcommand.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
@@ -44,4 +44,4 @@ private:
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TREE_COMMAND_HPP_
+#endif  // TREE_COMMAND_HPP_

@@ -3,8 +3,8 @@
 
 // The error armctl raises for anything the operator typed or wrote wrongly
 // (an option value, a goal file); the entry point turns it into exit code 2.
-#ifndef VANTRELO_ARM_TOOLS__USAGE_ERROR_HPP_
-#define VANTRELO_ARM_TOOLS__USAGE_ERROR_HPP_
+#ifndef USAGE_ERROR_HPP_
+#define USAGE_ERROR_HPP_
 
 #include <stdexcept>
 #include <string>
@@ -20,4 +20,4 @@ public:
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__USAGE_ERROR_HPP_
+#endif  // USAGE_ERROR_HPP_

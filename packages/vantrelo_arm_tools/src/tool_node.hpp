@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 
 // The node each armctl subcommand talks through.
-#ifndef VANTRELO_ARM_TOOLS__TOOL_NODE_HPP_
-#define VANTRELO_ARM_TOOLS__TOOL_NODE_HPP_
+#ifndef TOOL_NODE_HPP_
+#define TOOL_NODE_HPP_
 
 #include <string>
 
@@ -18,4 +18,4 @@ rclcpp::Node::SharedPtr make_tool_node(const std::string & verb);
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TOOL_NODE_HPP_
+#endif  // TOOL_NODE_HPP_

@@ -5,8 +5,8 @@
 // into numbers, flags, poses and objects. Every function takes `what`, the
 // option or key the text came from, and throws UsageError naming it and the
 // text seen; nothing is silently truncated, wrapped or defaulted.
-#ifndef VANTRELO_ARM_TOOLS__VALUE_PARSING_HPP_
-#define VANTRELO_ARM_TOOLS__VALUE_PARSING_HPP_
+#ifndef VALUE_PARSING_HPP_
+#define VALUE_PARSING_HPP_
 
 #include <cstddef>
 #include <cstdint>
@@ -59,4 +59,4 @@ std::vector<vantrelo_protocol::msg::Object> parse_object_list(
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__VALUE_PARSING_HPP_
+#endif  // VALUE_PARSING_HPP_

@@ -3,12 +3,12 @@
 
 // `armctl param list|get|set|dump NODE [NAME [VALUE]]`: a node's parameters through its
 // parameter services, printed as `ros2 param` prints them.
-#ifndef VANTRELO_ARM_TOOLS__PARAM_COMMAND_HPP_
-#define VANTRELO_ARM_TOOLS__PARAM_COMMAND_HPP_
+#ifndef PARAM_COMMAND_HPP_
+#define PARAM_COMMAND_HPP_
 
 #include <string>
 
-#include "vantrelo_arm_tools/subcommand.hpp"
+#include "subcommand.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -31,4 +31,4 @@ private:
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__PARAM_COMMAND_HPP_
+#endif  // PARAM_COMMAND_HPP_

@@ -4,8 +4,8 @@
 // Node names, types and blackboard values come from the monitored node's XML
 // file and memory: text from outside. These make such text safe for the
 // terminal (no control sequences) and for HTML/SVG (no markup).
-#ifndef VANTRELO_ARM_TOOLS__TREE__UNTRUSTED_TEXT_HPP_
-#define VANTRELO_ARM_TOOLS__TREE__UNTRUSTED_TEXT_HPP_
+#ifndef TREE__UNTRUSTED_TEXT_HPP_
+#define TREE__UNTRUSTED_TEXT_HPP_
 
 #include <string>
 
@@ -32,4 +32,4 @@ std::string safe_dump(const nlohmann::json & value);
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TREE__UNTRUSTED_TEXT_HPP_
+#endif  // TREE__UNTRUSTED_TEXT_HPP_

@@ -8,8 +8,8 @@
 // where the server records; else they are sampled, and a node that changes
 // twice between two samples shows only the second change. The polls run on
 // the caller's thread; snapshot() may be called from any thread.
-#ifndef VANTRELO_ARM_TOOLS__TREE__TREE_MONITOR_HPP_
-#define VANTRELO_ARM_TOOLS__TREE__TREE_MONITOR_HPP_
+#ifndef TREE__TREE_MONITOR_HPP_
+#define TREE__TREE_MONITOR_HPP_
 
 #include <chrono>
 #include <cstdint>
@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "nlohmann/json.hpp"
-#include "vantrelo_arm_tools/tree/groot_client.hpp"
-#include "vantrelo_arm_tools/tree/node_status.hpp"
-#include "vantrelo_arm_tools/tree/run_history.hpp"
-#include "vantrelo_arm_tools/tree/tree_model.hpp"
+#include "tree/groot_client.hpp"
+#include "tree/node_status.hpp"
+#include "tree/run_history.hpp"
+#include "tree/tree_model.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -116,4 +116,4 @@ private:
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TREE__TREE_MONITOR_HPP_
+#endif  // TREE__TREE_MONITOR_HPP_

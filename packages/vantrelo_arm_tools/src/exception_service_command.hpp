@@ -4,13 +4,13 @@
 // `armctl exception-service`: stands in for the robot's exception handling,
 // answering every ExceptionHandleSrv request with a chosen verdict after a
 // chosen delay.
-#ifndef VANTRELO_ARM_TOOLS__EXCEPTION_SERVICE_COMMAND_HPP_
-#define VANTRELO_ARM_TOOLS__EXCEPTION_SERVICE_COMMAND_HPP_
+#ifndef EXCEPTION_SERVICE_COMMAND_HPP_
+#define EXCEPTION_SERVICE_COMMAND_HPP_
 
 #include <cstddef>
 #include <string>
 
-#include "vantrelo_arm_tools/subcommand.hpp"
+#include "subcommand.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
@@ -32,4 +32,4 @@ private:
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__EXCEPTION_SERVICE_COMMAND_HPP_
+#endif  // EXCEPTION_SERVICE_COMMAND_HPP_

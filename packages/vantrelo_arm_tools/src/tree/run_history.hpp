@@ -5,8 +5,8 @@
 // RUNNING and ends when it stops. Each run keeps every status change and
 // blackboard change inside it, for the timeline pictures. The live view and
 // the offline renderer feed it the same events.
-#ifndef VANTRELO_ARM_TOOLS__TREE__RUN_HISTORY_HPP_
-#define VANTRELO_ARM_TOOLS__TREE__RUN_HISTORY_HPP_
+#ifndef TREE__RUN_HISTORY_HPP_
+#define TREE__RUN_HISTORY_HPP_
 
 #include <cstddef>
 #include <deque>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "nlohmann/json.hpp"
-#include "vantrelo_arm_tools/tree/node_status.hpp"
+#include "tree/node_status.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -83,4 +83,4 @@ private:
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TREE__RUN_HISTORY_HPP_
+#endif  // TREE__RUN_HISTORY_HPP_

@@ -5,8 +5,8 @@
 // 0..4 for IDLE, RUNNING, SUCCESS, FAILURE, SKIPPED, and 10 + the previous
 // status for a node that finished and was reset to IDLE (so a node that ran
 // and ended between two looks still shows how it ended).
-#ifndef VANTRELO_ARM_TOOLS__TREE__NODE_STATUS_HPP_
-#define VANTRELO_ARM_TOOLS__TREE__NODE_STATUS_HPP_
+#ifndef TREE__NODE_STATUS_HPP_
+#define TREE__NODE_STATUS_HPP_
 
 #include <cstdint>
 #include <optional>
@@ -45,4 +45,4 @@ std::string status_word(const NodeStatus & status);
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TREE__NODE_STATUS_HPP_
+#endif  // TREE__NODE_STATUS_HPP_

@@ -5,15 +5,15 @@
 // serving one page built from our own files only: the tree as SVG, recoloured
 // from /state.json several times a second, the blackboard in a side table and
 // the runs' timeline (/timeline.svg) below. Read-only; GET only.
-#ifndef VANTRELO_ARM_TOOLS__TREE__WEB_VIEW_HPP_
-#define VANTRELO_ARM_TOOLS__TREE__WEB_VIEW_HPP_
+#ifndef TREE__WEB_VIEW_HPP_
+#define TREE__WEB_VIEW_HPP_
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "vantrelo_arm_tools/tree/tree_monitor.hpp"
+#include "tree/tree_monitor.hpp"
 
 namespace httplib
 {
@@ -56,4 +56,4 @@ bool is_loopback_host(const std::string & host);
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TREE__WEB_VIEW_HPP_
+#endif  // TREE__WEB_VIEW_HPP_

@@ -3,12 +3,12 @@
 
 // `armctl echo`: prints what the arm task center publishes (its heartbeat,
 // stop requests and exception reports), one time-stamped line per message.
-#ifndef VANTRELO_ARM_TOOLS__ECHO_COMMAND_HPP_
-#define VANTRELO_ARM_TOOLS__ECHO_COMMAND_HPP_
+#ifndef ECHO_COMMAND_HPP_
+#define ECHO_COMMAND_HPP_
 
 #include <string>
 
-#include "vantrelo_arm_tools/subcommand.hpp"
+#include "subcommand.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
@@ -31,4 +31,4 @@ private:
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__ECHO_COMMAND_HPP_
+#endif  // ECHO_COMMAND_HPP_

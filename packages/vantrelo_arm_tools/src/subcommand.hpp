@@ -4,8 +4,8 @@
 // One armctl verb: its options live in a CLI11 subcommand; it is checked
 // before ROS starts (so a mistyped value never reaches the network) and run
 // once ROS is initialised.
-#ifndef VANTRELO_ARM_TOOLS__SUBCOMMAND_HPP_
-#define VANTRELO_ARM_TOOLS__SUBCOMMAND_HPP_
+#ifndef SUBCOMMAND_HPP_
+#define SUBCOMMAND_HPP_
 
 #include "CLI/CLI.hpp"
 
@@ -37,4 +37,4 @@ protected:
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__SUBCOMMAND_HPP_
+#endif  // SUBCOMMAND_HPP_

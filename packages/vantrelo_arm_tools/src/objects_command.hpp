@@ -3,14 +3,14 @@
 
 // `armctl objects`: plays a detector, publishing one fixed ObjectList at a
 // steady rate, so that the arm's proximity stop can be exercised by hand.
-#ifndef VANTRELO_ARM_TOOLS__OBJECTS_COMMAND_HPP_
-#define VANTRELO_ARM_TOOLS__OBJECTS_COMMAND_HPP_
+#ifndef OBJECTS_COMMAND_HPP_
+#define OBJECTS_COMMAND_HPP_
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "vantrelo_arm_tools/subcommand.hpp"
+#include "subcommand.hpp"
 #include "vantrelo_protocol/msg/object_list.hpp"
 
 namespace vantrelo_arm_tools
@@ -38,4 +38,4 @@ private:
 
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__OBJECTS_COMMAND_HPP_
+#endif  // OBJECTS_COMMAND_HPP_

@@ -5,14 +5,14 @@
 // current run and its elapsed time and the blackboard's status code, then one
 // line per node (indented by depth, name, type, status), the running path
 // marked with '>'. Lines never exceed the given width; colour is optional.
-#ifndef VANTRELO_ARM_TOOLS__TREE__TERMINAL_VIEW_HPP_
-#define VANTRELO_ARM_TOOLS__TREE__TERMINAL_VIEW_HPP_
+#ifndef TREE__TERMINAL_VIEW_HPP_
+#define TREE__TERMINAL_VIEW_HPP_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "vantrelo_arm_tools/tree/tree_monitor.hpp"
+#include "tree/tree_monitor.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -54,4 +54,4 @@ private:
 }  // namespace tree
 }  // namespace vantrelo_arm_tools
 
-#endif  // VANTRELO_ARM_TOOLS__TREE__TERMINAL_VIEW_HPP_
+#endif  // TREE__TERMINAL_VIEW_HPP_
