@@ -11,55 +11,19 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "nlohmann/json.hpp"
+#include "tree/monitor_port.hpp"
 
 namespace vantrelo_arm_tools
 {
 namespace tree
 {
 
-class MonitorError : public std::runtime_error
-{
-public:
-  explicit MonitorError(const std::string & message) : std::runtime_error(message) {}
-};
-
-// Nothing came back within the timeout (nothing listens, or it is stuck).
-class MonitorNoAnswer : public MonitorError
-{
-public:
-  using MonitorError::MonitorError;
-};
-
-// The server answered with an error (for instance "not_supported").
-class MonitorRefused : public MonitorError
-{
-public:
-  using MonitorError::MonitorError;
-};
-
-struct StatusEntry
-{
-  uint16_t uid;
-  uint8_t value;
-};
-
-// One status change the server recorded: the node's new status (0..4, IDLE
-// included, never 10 + previous) and when, in microseconds since the start of
-// the recording.
-struct TransitionEntry
-{
-  uint64_t usec;
-  uint16_t uid;
-  uint8_t status;
-};
-
-class GrootClient
+class GrootClient : public MonitorPort
 {
 public:
   GrootClient(std::string host, int port, std::chrono::milliseconds timeout);
@@ -67,26 +31,14 @@ public:
   GrootClient(const GrootClient &) = delete;
   GrootClient & operator=(const GrootClient &) = delete;
 
-  // "127.0.0.1:1667", for messages.
-  std::string address() const;
-
-  std::string full_tree_xml();
-  std::vector<StatusEntry> statuses();
-  // An object: blackboard name -> object of entries (null values for entries
-  // the server cannot export). Names the server does not know are left out.
-  nlohmann::json blackboards(const std::vector<std::string> & names);
-
-  // The server records every status change from now on (and forgets what it
-  // had). Returns the server's wall-clock time of the start in microseconds.
-  // MonitorRefused from a server without recording.
-  int64_t start_recording();
-  void stop_recording();
-  // What was recorded since the last call, oldest first; the server forgets it.
-  std::vector<TransitionEntry> transitions();
-
-  // The 16 bytes the server sends with every answer; a new value means the
-  // tree was rebuilt (a restarted node).
-  const std::string & tree_id() const { return tree_id_; }
+  std::string address() const override;
+  std::string full_tree_xml() override;
+  std::vector<StatusEntry> statuses() override;
+  nlohmann::json blackboards(const std::vector<std::string> & names) override;
+  int64_t start_recording() override;
+  void stop_recording() override;
+  std::vector<TransitionEntry> transitions() override;
+  const std::string & tree_id() const override { return tree_id_; }
 
 private:
   // The answer's parts: the header, then `parts - 1` more.

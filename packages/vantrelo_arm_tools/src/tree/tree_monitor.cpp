@@ -21,15 +21,17 @@ constexpr size_t kServerTransitionCap = 1000;
 
 }  // namespace
 
-TreeMonitor::TreeMonitor(GrootClient & client, size_t max_runs)
-: client_(client), max_runs_(max_runs), address_(client.address())
+TreeMonitor::TreeMonitor(MonitorPort & port, size_t max_runs, Clock clock)
+: client_(port), max_runs_(max_runs), address_(port.address()), clock_(std::move(clock))
 {
+  if (!clock_) {
+    clock_ = [start = std::chrono::steady_clock::now()] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+  }
 }
 
-double TreeMonitor::seconds_since_start() const
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
+double TreeMonitor::seconds_since_start() const { return clock_(); }
 
 void TreeMonitor::connect(bool record)
 {

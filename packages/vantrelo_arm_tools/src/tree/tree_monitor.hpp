@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,7 +22,7 @@
 #include <vector>
 
 #include "nlohmann/json.hpp"
-#include "tree/groot_client.hpp"
+#include "tree/monitor_port.hpp"
 #include "tree/node_status.hpp"
 #include "tree/run_history.hpp"
 #include "tree/tree_model.hpp"
@@ -60,7 +61,11 @@ struct MonitorSnapshot
 class TreeMonitor
 {
 public:
-  TreeMonitor(GrootClient & client, size_t max_runs);
+  // Seconds on the monitor's own clock (the steady clock unless a test sets one).
+  using Clock = std::function<double()>;
+
+  // With no `clock`, times count from construction on the steady clock.
+  TreeMonitor(MonitorPort & port, size_t max_runs, Clock clock = {});
 
   void add_listener(MonitorListener * listener) { listeners_.push_back(listener); }
 
@@ -91,10 +96,10 @@ private:
   // change from the node's current status.
   bool apply_status(double time, int node, const NodeStatus & status);
 
-  GrootClient & client_;
+  MonitorPort & client_;
   size_t max_runs_;
   std::string address_;
-  std::chrono::steady_clock::time_point start_{std::chrono::steady_clock::now()};
+  Clock clock_;
   std::vector<MonitorListener *> listeners_;
 
   mutable std::mutex mutex_;
