@@ -55,6 +55,9 @@ public:
   int64_t start_recording() override
   {
     ++recording_starts;
+    if (refuses_recording) {
+      throw MonitorRefused("not_supported");
+    }
     clock_ += round_trip;
     return 0;
   }
@@ -71,6 +74,7 @@ public:
   const std::string & tree_id() const override { return id; }
 
   double round_trip{0.2};
+  bool refuses_recording{false};
   std::string id = std::string(16, 'a');
   std::vector<StatusEntry> status_values{{1, kIdle}, {2, kIdle}, {3, kIdle}};
   std::deque<std::vector<TransitionEntry>> recorded;
@@ -98,6 +102,24 @@ public:
 
   int trees{0};
   std::vector<std::string> changes;
+};
+
+// A monitor on a scripted port, connected (asking for a recording) at 1.0 on the test's clock;
+// the changes it reported while connecting are cleared.
+struct ConnectedMonitor
+{
+  explicit ConnectedMonitor(bool refuse_recording = false)
+  {
+    port.refuses_recording = refuse_recording;
+    monitor.add_listener(&log);
+    monitor.connect(true);
+    log.changes.clear();
+  }
+
+  double now{1.0};
+  ScriptedPort port{now};
+  TreeMonitor monitor{port, 20, [this] { return now; }};
+  EventLog log;
 };
 
 // One poll of the statuses at `at`, the port having recorded `recorded` since the last.
@@ -140,14 +162,9 @@ class RecordedStatuses : public ::testing::TestWithParam<MonitorCase>
 TEST_P(RecordedStatuses, LandOnArmctlsClock)
 {
   const MonitorCase & c = GetParam();
-  double now = 1.0;
-  ScriptedPort port(now);
-  TreeMonitor monitor(port, 20, [&now] { return now; });
-  EventLog log;
-  monitor.add_listener(&log);
-  monitor.connect(true);
+  ConnectedMonitor connected;
+  auto & [now, port, monitor, log] = connected;
   ASSERT_TRUE(monitor.recording());
-  log.changes.clear();
   const int samples_at_connect = port.status_requests;
 
   port.status_values = c.sampled;
@@ -230,12 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TreeMonitorReload, ANewTreeIdLoadsTheTreeAndRestartsTheRecording)
 {
-  double now = 1.0;
-  ScriptedPort port(now);
-  TreeMonitor monitor(port, 20, [&now] { return now; });
-  EventLog log;
-  monitor.add_listener(&log);
-  monitor.connect(true);
+  ConnectedMonitor connected;
+  auto & [now, port, monitor, log] = connected;
   const std::string first_id = monitor.snapshot().tree_id_hex;
 
   now = 5.0;
@@ -259,20 +272,9 @@ TEST(TreeMonitorReload, ANewTreeIdLoadsTheTreeAndRestartsTheRecording)
 
 TEST(TreeMonitorReload, APortWithoutRecordingIsSampledAndReloadsOnANewTreeId)
 {
-  double now = 1.0;
-  class Refusing : public ScriptedPort
-  {
-  public:
-    using ScriptedPort::ScriptedPort;
-    int64_t start_recording() override { throw MonitorRefused("not_supported"); }
-  };
-  Refusing refusing(now);
-  TreeMonitor monitor(refusing, 20, [&now] { return now; });
-  EventLog log;
-  monitor.add_listener(&log);
-  monitor.connect(true);
+  ConnectedMonitor connected(true);
+  auto & [now, refusing, monitor, log] = connected;
   EXPECT_FALSE(monitor.recording());
-  log.changes.clear();
 
   now = 2.0;
   refusing.status_values = {{1, kRunning}, {2, kRunning}, {3, kIdle}};
