@@ -6,6 +6,7 @@
 // timeline, the page in a headless browser, and a monitoring port that is absent.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +37,13 @@ using vantrelo_arm_tools::test::run_armctl;
 using vantrelo_arm_tools::test::SampleNode;
 
 std::optional<std::string> g_shared_network_reason;
+
+// Under the shared temporary directory, with this process's id: runs of other builds
+// (ASan, another stack) may be writing their own at the same time.
+std::string unique_temp_path(const std::string & name)
+{
+  return ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_" + name;
+}
 
 using vantrelo_protocol::fixed_names::kMonitorPort;
 constexpr const char * kHoldLine = "holding still until the stop request clears";
@@ -128,7 +136,7 @@ TEST(ArmctlTreeWithoutNode, AbsentMonitoringPortIsAClearErrorWithExit1)
 
 TEST(ArmctlTreeWithoutNode, RefusesBadOptionsAndRecordFiles)
 {
-  const std::string bad_record = ::testing::TempDir() + "/armctl_tree_bad.jsonl";
+  const std::string bad_record = unique_temp_path("armctl_tree_bad.jsonl");
   std::ofstream(bad_record) << "{\"event\":\"start\",\"t\":0}\n{\"event\":\"status\",\"t\":1}\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
     {{"tree", "--host", "127.0.0.1;tcp://10.0.0.1"}, "not a host name"},
@@ -259,7 +267,7 @@ private:
 
 TEST(ArmctlTreeWithoutNode, SamplesStatusesFromAPortWithoutRecording)
 {
-  const std::string record = ::testing::TempDir() + "/armctl_tree_sampled.jsonl";
+  const std::string record = unique_temp_path("armctl_tree_sampled.jsonl");
   PortWithoutRecording port(19671);
   const auto outcome =
     run_armctl({"tree", "--port", "19671", "--record", record, "--duration", "1.5"}, 20s);
@@ -316,8 +324,8 @@ TEST_F(SampleTaskCenter, OnceShowsTheRunningPathDuringAHold)
 
 TEST_F(SampleTaskCenter, RecordHoldsTheTransitionsOfASuccessAndAFailingGrab)
 {
-  const std::string record = ::testing::TempDir() + "/armctl_tree_record.jsonl";
-  const std::string picture = ::testing::TempDir() + "/armctl_tree_record.svg";
+  const std::string record = unique_temp_path("armctl_tree_record.jsonl");
+  const std::string picture = unique_temp_path("armctl_tree_record.svg");
   test_support::ChildProcess recorder(
     ARMCTL_PATH, {"tree", "--record", record, "--duration", "60"});
   // The first snapshot is drawn once the tree and its statuses are in the file.

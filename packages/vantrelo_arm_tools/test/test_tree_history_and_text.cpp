@@ -4,6 +4,7 @@
 // armctl tree's logic without a port: runs cut from status changes, the
 // record reader's errors, and the text made safe for terminals and markup.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -106,7 +107,8 @@ class RecordReader : public ::testing::TestWithParam<RecordCase>
 
 TEST_P(RecordReader, NamesTheLineAndWhatIsWrong)
 {
-  const std::string path = ::testing::TempDir() + "/record_" + GetParam().name + ".jsonl";
+  const std::string path = ::testing::TempDir() + "/record_" + std::to_string(::getpid()) + "_" +
+                           GetParam().name + ".jsonl";
   std::ofstream(path) << GetParam().content;
   try {
     read_record(path, 10);
@@ -146,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordReaderJson, NotJsonIsAnErrorOfItsLine)
 {
-  const std::string path = ::testing::TempDir() + "/record_not_json.jsonl";
+  const std::string path =
+    ::testing::TempDir() + "/record_" + std::to_string(::getpid()) + "_not_json.jsonl";
   std::ofstream(path) << kTreeLine << "\n{\"event\":\n";
   try {
     read_record(path, 10);
