@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "behaviortree_cpp/blackboard.h"
+#include "name_rules.h"
 
 #include <iostream>
 

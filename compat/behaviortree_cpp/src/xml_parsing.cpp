@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "behaviortree_cpp/xml_parsing.h"
+#include "name_rules.h"
 
 #include <functional>
 #include <iostream>

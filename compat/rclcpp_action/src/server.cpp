@@ -161,8 +161,10 @@ void ServerBase::serve_requests_in_order(
   std::shared_ptr<rclcpp::ServiceBase> goal_service,
   std::shared_ptr<rclcpp::ServiceBase> result_service)
 {
+  using rclcpp::detail::ExecutableAccess;
   pimpl_->requests = rclcpp::detail::Executable::serve_in_order(
-    {std::move(goal_service), pimpl_->cancel_service, std::move(result_service)});
+    {ExecutableAccess::of(goal_service), ExecutableAccess::of(pimpl_->cancel_service),
+     ExecutableAccess::of(result_service)});
 }
 
 const std::string & ServerBase::action_name() const { return pimpl_->name; }

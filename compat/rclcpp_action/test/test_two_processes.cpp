@@ -219,12 +219,3 @@ TEST(TwoProcessStartUp, GoalSentBeforeTheServerSpinsIsAnsweredOnceItDoes)
 }
 
 }  // namespace
-
-int main(int argc, char ** argv)
-{
-  ::testing::InitGoogleTest(&argc, argv);
-  rclcpp::init(argc, argv);
-  const int result = RUN_ALL_TESTS();
-  rclcpp::shutdown();
-  return result;
-}

@@ -272,12 +272,3 @@ TEST_F(WireEndpoints, ClientUsesTheSameNamesTypesAndQos)
 }
 
 }  // namespace
-
-int main(int argc, char ** argv)
-{
-  ::testing::InitGoogleTest(&argc, argv);
-  rclcpp::init(argc, argv);
-  const int result = RUN_ALL_TESTS();
-  rclcpp::shutdown();
-  return result;
-}

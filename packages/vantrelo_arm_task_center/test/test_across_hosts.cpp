@@ -32,10 +32,10 @@ namespace
 {
 
 // TaskModeScript outcomes the tests use.
-constexpr int32_t kImmediateFailureMode = 2;  // failure, status code 777
+constexpr auto kImmediateFailureMode = test_support::TestTaskMode::kFailsWith777;
 constexpr int32_t kImmediateFailureCode = 777;
-constexpr int32_t kSlowSuccessMode = 6;  // 1.5 s, then success with 556
-constexpr int32_t kRunUntilHaltedMode = 8;
+constexpr auto kSlowSuccessMode = test_support::TestTaskMode::kSlowSucceedsWith556;
+constexpr auto kRunUntilHaltedMode = test_support::TestTaskMode::kRunsUntilHalted;
 
 constexpr const char * kNodeHost = "node";
 constexpr const char * kClientHost = "client";
@@ -110,11 +110,13 @@ protected:
     return network->Start(kClientHost, armctl_, args, network->DdsEnvironment(kClientHost));
   }
 
-  std::unique_ptr<ChildProcess> SendGoal(int32_t task_mode, int timeout_seconds) const
+  std::unique_ptr<ChildProcess> SendGoal(
+    test_support::TestTaskMode task_mode, int timeout_seconds) const
   {
     return Armctl(
-      {"send-goal", "--action", "/test/arm_task_center", "--task-mode", std::to_string(task_mode),
-       "--class-id", "3", "--wait-server", "20", "--timeout", std::to_string(timeout_seconds)});
+      {"send-goal", "--action", "/test/arm_task_center", "--task-mode",
+       test_support::ModeArgument(task_mode), "--class-id", "3", "--wait-server", "20", "--timeout",
+       std::to_string(timeout_seconds)});
   }
 
   // Publishes a detection at 0.5 m on the first detector topic every 100 ms

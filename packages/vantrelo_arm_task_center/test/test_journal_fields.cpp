@@ -24,6 +24,7 @@ using namespace std::chrono_literals;
 using test_support::ChildProcess;
 using test_support::JournaldSession;
 using test_support::OnlyValue;
+using test_support::TestTaskMode;
 
 TEST(JournalFields, GoalAndRunLinesNameTheOperationsThatLogThem)
 {
@@ -43,7 +44,7 @@ TEST(JournalFields, GoalAndRunLinesNameTheOperationsThatLogThem)
   ASSERT_TRUE(node.WaitForLineContaining("load BehaviorTree success!", 15s)) << node.Stderr();
   test_support::RosPeer peer;
   ASSERT_TRUE(peer.WaitForActionServer(15s));
-  ASSERT_TRUE(peer.SendGoal(1, 3, 15s).result_received);
+  ASSERT_TRUE(peer.SendGoal(TestTaskMode::kSucceeds, 3, 15s).result_received);
   ASSERT_TRUE(node.WaitForLineContaining("Finished executing arm task", 5s));
   node.Signal(SIGINT);
   ASSERT_EQ(node.WaitExit(10s), std::optional<int>(0)) << node.Stderr();

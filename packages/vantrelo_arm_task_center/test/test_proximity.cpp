@@ -12,11 +12,14 @@
 #include <string>
 
 #include "vantrelo_arm_test_support/node_process_test.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
 using test_support::RosPeer;
 using test_support::TaskCenterSetup;
+using test_support::TestTaskMode;
+namespace fixed_names = vantrelo_protocol::fixed_names;
 
 namespace
 {
@@ -31,7 +34,7 @@ protected:
   void StartNodeWithRunningTask()
   {
     ASSERT_NO_FATAL_FAILURE(StartNode());
-    ASSERT_TRUE(peer_.SendGoalAsync(8, 1, 5s));
+    ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kRunsUntilHalted, 1, 5s));
     ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
     std::this_thread::sleep_for(200ms);
   }
@@ -187,7 +190,7 @@ TEST_F(Proximity, ExceptionReportsAtOnceThenEveryThreeSeconds)
 TEST_F(Proximity, FirstReportShortcutComesOncePerNodeLife)
 {
   StartNode();
-  ASSERT_TRUE(peer_.SendGoalAsync(6, 1, 5s));
+  ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kSlowSucceedsWith556, 1, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
   Publish(0, {{0.5, 0.0}}, 400ms);
   ASSERT_EQ(peer_.ExceptionReports().size(), 1U);
@@ -197,7 +200,7 @@ TEST_F(Proximity, FirstReportShortcutComesOncePerNodeLife)
   // requests at once but no immediate report.
   ASSERT_TRUE(peer_.WaitForAsyncResult(5s));
   WaitForRunEnd(1);
-  ASSERT_TRUE(peer_.SendGoalAsync(6, 1, 5s));
+  ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kSlowSucceedsWith556, 1, 5s));
   ASSERT_TRUE(node_->WaitForCount("Start executing arm task", 2, 5s));
   peer_.ClearRecords();
   Publish(0, {{0.5, 0.0}}, 400ms);
@@ -218,12 +221,12 @@ TEST_F(Proximity, MessagesOutsideATaskClearTheFlagAndLogNothing)
 TEST(ProximityNames, DefaultNamesStayAbsoluteAndATopicListedTwiceGetsTwoFlags)
 {
   TaskCenterSetup setup;
-  setup.params().erase("arm_task_center_action");
-  setup.params().erase("arm_stop_topic");
-  setup.params()["objects_detect_topics"] = "[objects, objects]";
+  setup.params().erase(fixed_names::kActionParameter);
+  setup.params().erase(fixed_names::kStopTopicParameter);
+  setup.params()[fixed_names::kObjectTopicsParameter] = "[objects, objects]";
   test_support::PeerNames names;
-  names.action = "/vantrelo_arm_action/arm_task_center";
-  names.stop_topic = "/robot/stop_topic";
+  names.action = fixed_names::kActionName;
+  names.stop_topic = fixed_names::kStopTopic;
   names.object_topics = {"/robot2/objects"};
   RosPeer peer(names);
 
@@ -232,7 +235,7 @@ TEST(ProximityNames, DefaultNamesStayAbsoluteAndATopicListedTwiceGetsTwoFlags)
     NODE_EXECUTABLE, setup.NodeArguments({"-r", "__ns:=/robot2"}), setup.Environment());
   ASSERT_TRUE(node.WaitForLineContaining("load BehaviorTree success!", 15s)) << node.Stderr();
   ASSERT_TRUE(peer.WaitForActionServer(15s));
-  ASSERT_TRUE(peer.SendGoalAsync(8, 1, 5s));
+  ASSERT_TRUE(peer.SendGoalAsync(TestTaskMode::kRunsUntilHalted, 1, 5s));
   ASSERT_TRUE(node.WaitForLineContaining("Start executing arm task", 5s));
   std::this_thread::sleep_for(200ms);
 

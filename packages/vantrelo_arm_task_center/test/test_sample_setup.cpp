@@ -16,12 +16,16 @@
 #include <vantrelo_arm_bt/arm_bt_engine.hpp>
 
 #include "sample_setup_support.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace
 {
 
 using BT::NodeStatus;
 using namespace std::chrono_literals;
+using vantrelo_protocol::fixed_names::kStatusCodeKey;
+using vantrelo_protocol::fixed_names::kStopFlagKey;
+using vantrelo_protocol::fixed_names::kTaskModeKey;
 
 constexpr int32_t kInitialStatusCode = 102500000;
 
@@ -55,7 +59,7 @@ protected:
   {
     // As at the task center's start-up: the monitor's flag is there, the
     // per-run entries are not yet.
-    blackboard_->set<bool>("env_detect_stop_", false);
+    blackboard_->set<bool>(kStopFlagKey, false);
     tree_ = engine_.CreateTreeFromFile(sample_setup::kSampleTreePath, blackboard_);
   }
 
@@ -63,9 +67,9 @@ protected:
   void Seed(const Goal & goal)
   {
     blackboard_->set("aim_trash_info", sample_setup::Trash(goal.class_id));
-    blackboard_->set<int32_t>("task_mode", goal.task_mode);
+    blackboard_->set<int32_t>(kTaskModeKey, goal.task_mode);
     blackboard_->set<int32_t>("clean_trash_retry_count", goal.retry_count);
-    blackboard_->set<int32_t>("status_code", kInitialStatusCode);
+    blackboard_->set<int32_t>(kStatusCodeKey, kInitialStatusCode);
     blackboard_->set("arm_initial_pose", observe_joints_);
     blackboard_->set("refer_release_pose", release_joints_);
     blackboard_->set<std::string>("error_handle_mode", "init_mode");
@@ -77,7 +81,7 @@ protected:
     testing::internal::CaptureStdout();
     const NodeStatus status = sample_setup::RunToEnd(tree_);
     std::string log = testing::internal::GetCapturedStdout();
-    return {status, blackboard_->get<int32_t>("status_code"), std::move(log)};
+    return {status, blackboard_->get<int32_t>(kStatusCodeKey), std::move(log)};
   }
 
   std_msgs::msg::Float64MultiArray observe_joints_ = ConfiguredJoints("observe_joints");
@@ -174,7 +178,7 @@ TEST_F(CleanTrashTree, TaskHoldsWhileAnObjectIsTooCloseAndThenCompletes)
   testing::internal::CaptureStdout();
   // The first tick starts the move to the observe pose; then an object comes close.
   NodeStatus status = tree_.tickOnce();
-  blackboard_->set<bool>("env_detect_stop_", true);
+  blackboard_->set<bool>(kStopFlagKey, true);
   // Held for longer than any single motion of the tree takes.
   for (int i = 0; i < 80 && status == NodeStatus::RUNNING; ++i) {
     tree_.sleep(10ms);
@@ -185,12 +189,12 @@ TEST_F(CleanTrashTree, TaskHoldsWhileAnObjectIsTooCloseAndThenCompletes)
   EXPECT_EQ(sample_setup::Count(held_log, "reached joints"), 0) << held_log;
   EXPECT_EQ(sample_setup::Count(held_log, "[move_to_observe_pose] holding still"), 1) << held_log;
 
-  blackboard_->set<bool>("env_detect_stop_", false);
+  blackboard_->set<bool>(kStopFlagKey, false);
   testing::internal::CaptureStdout();
   status = sample_setup::RunToEnd(tree_);
   const std::string log = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, NodeStatus::SUCCESS);
-  EXPECT_EQ(blackboard_->get<int32_t>("status_code"), 102500200);
+  EXPECT_EQ(blackboard_->get<int32_t>(kStatusCodeKey), 102500200);
   ExpectInOrder(
     log, {"[move_to_observe_pose] stop request cleared", "[move_to_observe_pose] reached joints",
           "[task_succeeded] status_code"});
@@ -205,12 +209,12 @@ TEST(SampleSetUp, TreeRefusesAnUnknownTaskModeOnEveryBuild)
     BT::Tree tree = engine.CreateTreeFromFile(sample_setup::kSampleTreePath, blackboard);
     // A task mode the tree refuses ends it at once and leaves its code where the
     // node reads it.
-    blackboard->set<int32_t>("task_mode", 9);
-    blackboard->set<int32_t>("status_code", 102500000);
+    blackboard->set<int32_t>(kTaskModeKey, 9);
+    blackboard->set<int32_t>(kStatusCodeKey, 102500000);
     testing::internal::CaptureStdout();
     EXPECT_EQ(tree.tickOnce(), BT::NodeStatus::FAILURE);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(blackboard->get<int32_t>("status_code"), 102502005);
+    EXPECT_EQ(blackboard->get<int32_t>(kStatusCodeKey), 102502005);
   }
 }
 

@@ -26,7 +26,9 @@
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
 using test_support::Keystore;
+using test_support::ModeArgument;
 using test_support::TaskCenterSetup;
+using test_support::TestTaskMode;
 
 namespace
 {
@@ -144,8 +146,9 @@ TEST_F(SecuredNode, ServesSecuredArmctlAndNothingReachesAnUnsecuredPeer)
 
   auto goal = RunArmctl(
     env, With(
-           {"send-goal", "--action", "/test/arm_task_center", "--task-mode", "3", "--class-id", "7",
-            "--wait-server", "20", "--timeout", "30"},
+           {"send-goal", "--action", "/test/arm_task_center", "--task-mode",
+            ModeArgument(TestTaskMode::kSucceedsWith555), "--class-id", "7", "--wait-server", "20",
+            "--timeout", "30"},
            "/armctl"));
   const auto goal_status = goal->WaitExit(60s);
   ASSERT_TRUE(goal_status.has_value());
@@ -158,8 +161,9 @@ TEST_F(SecuredNode, ServesSecuredArmctlAndNothingReachesAnUnsecuredPeer)
   EXPECT_FALSE(stranger.WaitForActionServer(std::chrono::seconds(3)));
   EXPECT_TRUE(stranger.StatusMessages().empty());
   auto unsecured_goal = RunArmctl(
-    setup_.Environment(), {"send-goal", "--action", "/test/arm_task_center", "--task-mode", "3",
-                           "--class-id", "7", "--wait-server", "3", "--timeout", "5"});
+    setup_.Environment(), {"send-goal", "--action", "/test/arm_task_center", "--task-mode",
+                           ModeArgument(TestTaskMode::kSucceedsWith555), "--class-id", "7",
+                           "--wait-server", "3", "--timeout", "5"});
   const auto unsecured_status = unsecured_goal->WaitExit(20s);
   ASSERT_TRUE(unsecured_status.has_value());
   EXPECT_EQ(*unsecured_status, 1) << "an unsecured armctl got an answer from the secured node";
@@ -251,7 +255,7 @@ TEST_F(SecuredNode, MissingEnclaveUnderPermissiveWarnsAndTalksUnsecured)
   test_support::RosPeer peer;
   peer.ServeExceptionHandling(true, 0ms);
   ASSERT_TRUE(peer.WaitForActionServer(std::chrono::seconds(20)));
-  const auto outcome = peer.SendGoal(3, 7, 30s);
+  const auto outcome = peer.SendGoal(TestTaskMode::kSucceedsWith555, 7, 30s);
   EXPECT_TRUE(outcome.accepted);
   EXPECT_TRUE(outcome.result_received);
   EXPECT_TRUE(outcome.success);

@@ -15,10 +15,12 @@
 
 #include "process_test_support/child_process.hpp"
 #include "vantrelo_arm_test_support/task_center_setup.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
 using test_support::TaskCenterSetup;
+namespace fixed_names = vantrelo_protocol::fixed_names;
 
 namespace
 {
@@ -412,7 +414,9 @@ TEST(StartupBlackboard, HoldsTheNodeTheForwardedParametersAndTheTopicList)
   std::set<std::string> entries;
   std::stringstream list(line->substr(line->find("blackboard: ") + 12));
   for (std::string entry; std::getline(list, entry, ',');) {
-    if (entry != "env_detect_stop_" && entry != "task_mode" && entry != "status_code") {
+    if (
+      entry != fixed_names::kStopFlagKey && entry != fixed_names::kTaskModeKey &&
+      entry != fixed_names::kStatusCodeKey) {
       entries.insert(entry);
     }
   }

@@ -16,6 +16,7 @@
 
 using namespace std::chrono_literals;
 using test_support::GoalOutcome;
+using test_support::TestTaskMode;
 
 namespace
 {
@@ -29,7 +30,7 @@ using TaskRun = test_support::NodeProcessTest;
 struct OutcomeCase
 {
   const char * name;
-  int32_t task_mode;
+  test_support::TestTaskMode task_mode;
   bool success;
   int32_t status_code;
   bool exception_request;
@@ -80,19 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
   Outcomes, TaskOutcome,
   ::testing::Values(
     // 555 and 102500000 are the listed error numbers of the test set-up.
-    OutcomeCase{"SuccessCodeNeverWritten", 1, true, kSeededStatusCode, true},
-    OutcomeCase{"FailureWithUnlistedCode", 2, false, 777, false},
-    OutcomeCase{"SuccessWithListedCode", 3, true, 555, true},
-    OutcomeCase{"FailureCodeNeverWritten", 4, false, kSeededStatusCode, true}),
+    OutcomeCase{"SuccessCodeNeverWritten", TestTaskMode::kSucceeds, true, kSeededStatusCode, true},
+    OutcomeCase{"FailureWithUnlistedCode", TestTaskMode::kFailsWith777, false, 777, false},
+    OutcomeCase{"SuccessWithListedCode", TestTaskMode::kSucceedsWith555, true, 555, true},
+    OutcomeCase{
+      "FailureCodeNeverWritten", TestTaskMode::kFailsKeepingCode, false, kSeededStatusCode, true}),
   [](const auto & info) { return std::string(info.param.name); });
 
 TEST_F(TaskRun, RejectsGoalWhileTaskRunsAndKeepsTheRunningTarget)
 {
   StartNode();
-  ASSERT_TRUE(peer_.SendGoalAsync(6, 10, 5s));
+  ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kSlowSucceedsWith556, 10, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
 
-  const GoalOutcome rejected = peer_.SendGoal(1, 20, 5s);
+  const GoalOutcome rejected = peer_.SendGoal(TestTaskMode::kSucceeds, 20, 5s);
   EXPECT_FALSE(rejected.accepted);
 
   const auto first = peer_.WaitForAsyncResult(10s);
@@ -111,7 +113,7 @@ TEST_F(TaskRun, RejectsGoalWhileTaskRunsAndKeepsTheRunningTarget)
   EXPECT_EQ(Count("[INFO] TaskModeScript finished with aim class_id 10"), 1U);
 
   // Once the node is free again the next goal is accepted and its target stored.
-  const GoalOutcome next = peer_.SendGoal(6, 30, 10s);
+  const GoalOutcome next = peer_.SendGoal(TestTaskMode::kSlowSucceedsWith556, 30, 10s);
   EXPECT_TRUE(next.accepted);
   WaitForRunEnd(2);
   EXPECT_EQ(Count("[INFO] TaskModeScript finished with aim class_id 30"), 1U);
@@ -120,7 +122,7 @@ TEST_F(TaskRun, RejectsGoalWhileTaskRunsAndKeepsTheRunningTarget)
 TEST_F(TaskRun, CancelIsAcceptedAndTheRunStillSucceeds)
 {
   StartNode();
-  ASSERT_TRUE(peer_.SendGoalAsync(6, 1, 5s));
+  ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kSlowSucceedsWith556, 1, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
   peer_.CancelAll();
   ASSERT_TRUE(node_->WaitForLineContaining("Received cancel request", 5s));
@@ -134,7 +136,7 @@ TEST_F(TaskRun, CancelIsAcceptedAndTheRunStillSucceeds)
 TEST_F(TaskRun, RunErrorIsReportedAndReleasesTheNode)
 {
   StartNode();
-  const GoalOutcome failed = peer_.SendGoal(5, 1, 10s);
+  const GoalOutcome failed = peer_.SendGoal(TestTaskMode::kThrows, 1, 10s);
   ASSERT_TRUE(failed.accepted);
   ASSERT_TRUE(failed.result_received);
   EXPECT_FALSE(failed.success);
@@ -142,11 +144,11 @@ TEST_F(TaskRun, RunErrorIsReportedAndReleasesTheNode)
   WaitForRunEnd(1);
   EXPECT_EQ(Count("simulated fault in TaskModeScript"), 1U);
 
-  const GoalOutcome clash = peer_.SendGoal(7, 1, 10s);
+  const GoalOutcome clash = peer_.SendGoal(TestTaskMode::kWritesTextStatusCode, 1, 10s);
   ASSERT_TRUE(clash.result_received);
   EXPECT_FALSE(clash.success);
 
-  const GoalOutcome next = peer_.SendGoal(2, 1, 10s);
+  const GoalOutcome next = peer_.SendGoal(TestTaskMode::kFailsWith777, 1, 10s);
   ASSERT_TRUE(next.result_received);
   EXPECT_EQ(next.status_code, 777);
 }
@@ -169,7 +171,7 @@ TEST_P(ExceptionService, RunWaitsForTheAnswerWhateverItSays)
   const auto & c = GetParam();
   peer_.ServeExceptionHandling(c.ret, c.delay);
   StartNode();
-  const GoalOutcome outcome = peer_.SendGoal(3, 1, 20s);
+  const GoalOutcome outcome = peer_.SendGoal(TestTaskMode::kSucceedsWith555, 1, 20s);
   ASSERT_TRUE(outcome.result_received);
   EXPECT_TRUE(outcome.success);
   EXPECT_EQ(outcome.status_code, 555);
@@ -196,7 +198,7 @@ TEST_F(TaskRun, AbsentServiceWithTimeoutEndsTheWaitWithAnError)
 {
   setup_.params()["exception_handle_timeout"] = "1.5";
   StartNode();
-  const GoalOutcome outcome = peer_.SendGoal(3, 1, 10s);
+  const GoalOutcome outcome = peer_.SendGoal(TestTaskMode::kSucceedsWith555, 1, 10s);
   ASSERT_TRUE(outcome.result_received);
   EXPECT_TRUE(outcome.success);
   EXPECT_EQ(outcome.status_code, 555);
@@ -204,13 +206,13 @@ TEST_F(TaskRun, AbsentServiceWithTimeoutEndsTheWaitWithAnError)
   EXPECT_EQ(Count("[ERROR] ExceptionHandleSrv did not answer within 1.5 s"), 1U);
   EXPECT_EQ(Count("[WARN] Waiting ExceptionHandleSrv to complete."), 2U);
   // The node is free for the next goal.
-  EXPECT_TRUE(peer_.SendGoal(2, 1, 10s).result_received);
+  EXPECT_TRUE(peer_.SendGoal(TestTaskMode::kFailsWith777, 1, 10s).result_received);
 }
 
 TEST_F(TaskRun, AbsentServiceEndsTheWaitAfterThreeSecondsWithoutAServer)
 {
   StartNode();
-  const GoalOutcome outcome = peer_.SendGoal(3, 1, 10s);
+  const GoalOutcome outcome = peer_.SendGoal(TestTaskMode::kSucceedsWith555, 1, 10s);
   ASSERT_TRUE(outcome.result_received);
   EXPECT_TRUE(outcome.success);
   EXPECT_EQ(outcome.status_code, 555);
@@ -224,14 +226,15 @@ TEST_F(TaskRun, AbsentServiceEndsTheWaitAfterThreeSecondsWithoutAServer)
   const std::size_t warnings = Count("[WARN] Waiting ExceptionHandleSrv to complete.");
   EXPECT_GE(warnings, 3U);
   EXPECT_LE(warnings, 4U);
-  EXPECT_TRUE(peer_.SendGoal(2, 1, 10s).result_received) << "the node is free for the next goal";
+  EXPECT_TRUE(peer_.SendGoal(TestTaskMode::kFailsWith777, 1, 10s).result_received)
+    << "the node is free for the next goal";
 }
 
 TEST_F(TaskRun, ServiceThatDiesDuringTheWaitEndsItAndARestartedOneServesTheNextRun)
 {
   peer_.HoldExceptionRequests();
   StartNode();
-  ASSERT_TRUE(peer_.SendGoalAsync(3, 1, 5s));
+  ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kSucceedsWith555, 1, 5s));
   const auto requested = std::chrono::steady_clock::now() + 10s;
   while (peer_.ExceptionRequests().empty() && std::chrono::steady_clock::now() < requested) {
     std::this_thread::sleep_for(20ms);
@@ -256,7 +259,7 @@ TEST_F(TaskRun, ServiceThatDiesDuringTheWaitEndsItAndARestartedOneServesTheNextR
   // run asks it. A request sent while the two are still matching can be lost,
   // and the node then waits on a server that is there.
   std::this_thread::sleep_for(1500ms);
-  const GoalOutcome next = peer_.SendGoal(3, 1, 10s);
+  const GoalOutcome next = peer_.SendGoal(TestTaskMode::kSucceedsWith555, 1, 10s);
   ASSERT_TRUE(next.accepted) << "a dead service must not keep the node busy";
   ASSERT_TRUE(next.result_received);
   WaitForRunEnd(2);
@@ -268,7 +271,7 @@ TEST_F(TaskRun, SlowServiceThatStaysOnTheGraphIsWaitedForUntilShutdown)
 {
   peer_.HoldExceptionRequests();
   StartNode();
-  ASSERT_TRUE(peer_.SendGoalAsync(3, 1, 5s));
+  ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kSucceedsWith555, 1, 5s));
   std::this_thread::sleep_for(4500ms);
   EXPECT_FALSE(peer_.WaitForAsyncResult(0ms).has_value());
   EXPECT_GE(Count("[WARN] Waiting ExceptionHandleSrv to complete."), 4U);
@@ -289,14 +292,14 @@ TEST_F(TaskRun, LateAnswerDoesNotEndTheNextRunsWait)
   setup_.params()["exception_handle_timeout"] = "2.0";
   peer_.HoldExceptionRequests();
   StartNode();
-  ASSERT_TRUE(peer_.SendGoal(3, 1, 10s).result_received);
+  ASSERT_TRUE(peer_.SendGoal(TestTaskMode::kSucceedsWith555, 1, 10s).result_received);
   WaitForRunEnd(1);
   ASSERT_EQ(Count("[ERROR] ExceptionHandleSrv did not answer within 2 s"), 1U);
 
   // The answer to the first request arrives after its run gave up on it.
   peer_.AnswerHeldRequests(true);
   std::this_thread::sleep_for(300ms);
-  const GoalOutcome second = peer_.SendGoal(3, 1, 10s);
+  const GoalOutcome second = peer_.SendGoal(TestTaskMode::kSucceedsWith555, 1, 10s);
   ASSERT_TRUE(second.result_received);
   EXPECT_GE(second.elapsed, 2s);
   WaitForRunEnd(2);
@@ -314,7 +317,7 @@ TEST_F(TaskRun, HeartbeatFollowsTheTask)
   EXPECT_TRUE(
     std::all_of(idle.begin(), idle.end(), [](const auto & m) { return m.text == "false"; }));
 
-  ASSERT_TRUE(peer_.SendGoalAsync(6, 1, 5s));
+  ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kSlowSucceedsWith556, 1, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
   std::this_thread::sleep_for(100ms);
   peer_.ClearRecords();
@@ -336,7 +339,7 @@ TEST_F(TaskRun, HeartbeatFollowsTheTask)
 TEST_F(TaskRun, ShutdownDuringARunHaltsTheTreeAndExits)
 {
   StartNode();
-  ASSERT_TRUE(peer_.SendGoalAsync(8, 1, 5s));
+  ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kRunsUntilHalted, 1, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
   std::this_thread::sleep_for(300ms);
   const auto signalled = std::chrono::steady_clock::now();

@@ -6,6 +6,8 @@
 #include <future>
 #include <utility>
 
+#include "vantrelo_protocol/fixed_names.hpp"
+
 namespace test_support
 {
 
@@ -20,7 +22,7 @@ RosPeer::RosPeer(const PeerNames & names) : names_(names)
     object_pubs_.push_back(node_->create_publisher<vantrelo_protocol::msg::ObjectList>(topic, 1));
   }
   status_sub_ = node_->create_subscription<std_msgs::msg::Bool>(
-    "/vantrelo_arm/task_center_status", 10, [this](const std_msgs::msg::Bool & msg) {
+    vantrelo_protocol::fixed_names::kHeartbeatTopic, 10, [this](const std_msgs::msg::Bool & msg) {
       std::lock_guard<std::mutex> lock(mutex_);
       status_.push_back({Clock::now(), msg.data ? "true" : "false"});
     });

@@ -3,12 +3,7 @@
 
 // Behaviour-tree node types for the node's tests. `TaskModeScript` logs the
 // blackboard it is built on and plays the outcome that the goal's task mode
-// selects, so one tree covers every case:
-//   1 success, "status_code" left as seeded     2 failure, status code 777
-//   3 success, status code 555                  4 failure, status code left as seeded
-//   5 throws                                    6 runs 1.5 s, then success with 556
-//   7 writes text that is no int32 to "status_code", then success
-//   8 runs until halted
+// selects (test_task_modes.hpp), so one tree covers every case.
 // `RaiseSigintOnBuild` / `RaiseSigtermOnBuild` signal the process while the
 // tree is built, so start-up goes on with ROS already shut down.
 #include <behaviortree_cpp/bt_factory.h>
@@ -21,11 +16,15 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vantrelo_arm_test_support/test_task_modes.hpp>
+#include <vantrelo_protocol/fixed_names.hpp>
 #include <vantrelo_protocol/msg/trash_info.hpp>
 #include <vector>
 
 namespace
 {
+
+using test_support::TestTaskMode;
 
 class TaskModeScript : public BT::StatefulActionNode
 {
@@ -64,23 +63,24 @@ public:
     if (!mode) {
       throw BT::RuntimeError("TaskModeScript: no task_mode: ", mode.error());
     }
-    mode_ = mode.value();
+    mode_ = static_cast<TestTaskMode>(mode.value());
     started_ = std::chrono::steady_clock::now();
     switch (mode_) {
-      case 1:
+      case TestTaskMode::kSucceeds:
         return BT::NodeStatus::SUCCESS;
-      case 2:
+      case TestTaskMode::kFailsWith777:
         setOutput("status_code", 777);
         return BT::NodeStatus::FAILURE;
-      case 3:
+      case TestTaskMode::kSucceedsWith555:
         setOutput("status_code", 555);
         return BT::NodeStatus::SUCCESS;
-      case 4:
+      case TestTaskMode::kFailsKeepingCode:
         return BT::NodeStatus::FAILURE;
-      case 5:
+      case TestTaskMode::kThrows:
         throw std::runtime_error("simulated fault in TaskModeScript");
-      case 7:
-        config().blackboard->set<std::string>("status_code", "not a number");
+      case TestTaskMode::kWritesTextStatusCode:
+        config().blackboard->set<std::string>(
+          vantrelo_protocol::fixed_names::kStatusCodeKey, "not a number");
         return BT::NodeStatus::SUCCESS;
       default:
         return BT::NodeStatus::RUNNING;
@@ -90,7 +90,7 @@ public:
   BT::NodeStatus onRunning() override
   {
     if (
-      mode_ == 6 &&
+      mode_ == TestTaskMode::kSlowSucceedsWith556 &&
       std::chrono::steady_clock::now() - started_ >= std::chrono::milliseconds(1500)) {
       setOutput("status_code", 556);
       const auto target =
@@ -105,7 +105,7 @@ public:
   void onHalted() override {}
 
 private:
-  int mode_ = 0;
+  TestTaskMode mode_ = TestTaskMode::kRunsUntilHalted;
   std::chrono::steady_clock::time_point started_;
 };
 

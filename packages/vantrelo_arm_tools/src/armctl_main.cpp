@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "CLI/CLI.hpp"
+#include "console_output.hpp"
+#include "echo_command.hpp"
+#include "exception_service_command.hpp"
+#include "exit_codes.hpp"
+#include "objects_command.hpp"
+#include "param_command.hpp"
 #include "rclcpp/rclcpp.hpp"
-#include "vantrelo_arm_tools/console_output.hpp"
-#include "vantrelo_arm_tools/echo_command.hpp"
-#include "vantrelo_arm_tools/exception_service_command.hpp"
-#include "vantrelo_arm_tools/exit_codes.hpp"
-#include "vantrelo_arm_tools/objects_command.hpp"
-#include "vantrelo_arm_tools/param_command.hpp"
-#include "vantrelo_arm_tools/send_goal_command.hpp"
-#include "vantrelo_arm_tools/status_command.hpp"
-#include "vantrelo_arm_tools/tree_command.hpp"
-#include "vantrelo_arm_tools/usage_error.hpp"
+#include "send_goal_command.hpp"
+#include "status_command.hpp"
+#include "tree_command.hpp"
+#include "usage_error.hpp"
 
 namespace
 {

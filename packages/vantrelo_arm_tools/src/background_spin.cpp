@@ -1,13 +1,13 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/background_spin.hpp"
+#include "background_spin.hpp"
 
 #include <chrono>
 #include <exception>
 #include <string>
 
-#include "vantrelo_arm_tools/console_output.hpp"
+#include "console_output.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/console_output.hpp"
+#include "console_output.hpp"
 
 #include <time.h>
 

@@ -1,19 +1,19 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/echo_command.hpp"
+#include "echo_command.hpp"
 
 #include <chrono>
 #include <memory>
 
+#include "background_spin.hpp"
+#include "console_output.hpp"
+#include "exit_codes.hpp"
 #include "rclcpp/rclcpp.hpp"
+#include "shutdown_aware_wait.hpp"
 #include "std_msgs/msg/bool.hpp"
 #include "std_msgs/msg/string.hpp"
-#include "vantrelo_arm_tools/background_spin.hpp"
-#include "vantrelo_arm_tools/console_output.hpp"
-#include "vantrelo_arm_tools/exit_codes.hpp"
-#include "vantrelo_arm_tools/shutdown_aware_wait.hpp"
-#include "vantrelo_arm_tools/tool_node.hpp"
+#include "tool_node.hpp"
 #include "vantrelo_protocol/msg/exception_handle.hpp"
 
 namespace vantrelo_arm_tools

@@ -1,19 +1,19 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/exception_service_command.hpp"
+#include "exception_service_command.hpp"
 
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
+#include "background_spin.hpp"
+#include "console_output.hpp"
+#include "exit_codes.hpp"
 #include "rclcpp/rclcpp.hpp"
-#include "vantrelo_arm_tools/background_spin.hpp"
-#include "vantrelo_arm_tools/console_output.hpp"
-#include "vantrelo_arm_tools/exit_codes.hpp"
-#include "vantrelo_arm_tools/shutdown_aware_wait.hpp"
-#include "vantrelo_arm_tools/tool_node.hpp"
+#include "shutdown_aware_wait.hpp"
+#include "tool_node.hpp"
 #include "vantrelo_protocol/srv/exception_handle_srv.hpp"
 
 namespace vantrelo_arm_tools

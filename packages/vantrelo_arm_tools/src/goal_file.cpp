@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/goal_file.hpp"
+#include "goal_file.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,10 +10,12 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <sstream>
+#include <utility>
 #include <vector>
 
-#include "vantrelo_arm_tools/usage_error.hpp"
-#include "vantrelo_arm_tools/value_parsing.hpp"
+#include "usage_error.hpp"
+#include "value_parsing.hpp"
 #include "yaml-cpp/yaml.h"
 
 namespace vantrelo_arm_tools

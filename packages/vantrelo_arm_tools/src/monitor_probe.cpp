@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/monitor_probe.hpp"
+#include "monitor_probe.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,18 +1,18 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/objects_command.hpp"
+#include "objects_command.hpp"
 
 #include <chrono>
 #include <optional>
 #include <sstream>
 
+#include "console_output.hpp"
+#include "exit_codes.hpp"
 #include "rclcpp/rclcpp.hpp"
-#include "vantrelo_arm_tools/console_output.hpp"
-#include "vantrelo_arm_tools/exit_codes.hpp"
-#include "vantrelo_arm_tools/shutdown_aware_wait.hpp"
-#include "vantrelo_arm_tools/tool_node.hpp"
-#include "vantrelo_arm_tools/value_parsing.hpp"
+#include "shutdown_aware_wait.hpp"
+#include "tool_node.hpp"
+#include "value_parsing.hpp"
 
 namespace vantrelo_arm_tools
 {

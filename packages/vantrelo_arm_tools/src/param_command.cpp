@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/param_command.hpp"
+#include "param_command.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "console_output.hpp"
+#include "exit_codes.hpp"
+#include "parameter_text.hpp"
 #include "rclcpp/rclcpp.hpp"
-#include "vantrelo_arm_tools/console_output.hpp"
-#include "vantrelo_arm_tools/exit_codes.hpp"
-#include "vantrelo_arm_tools/parameter_text.hpp"
-#include "vantrelo_arm_tools/tool_node.hpp"
-#include "vantrelo_arm_tools/usage_error.hpp"
+#include "tool_node.hpp"
+#include "usage_error.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 
 // Parameter values from and to text, in the shapes `ros2 param` uses.
-#include "vantrelo_arm_tools/parameter_text.hpp"
+#include "parameter_text.hpp"
 
 #include <yaml-cpp/yaml.h>
 

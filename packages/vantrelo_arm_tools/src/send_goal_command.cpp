@@ -1,24 +1,24 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/send_goal_command.hpp"
+#include "send_goal_command.hpp"
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
 
+#include "background_spin.hpp"
+#include "console_output.hpp"
+#include "exit_codes.hpp"
+#include "hex_text.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
-#include "vantrelo_arm_tools/background_spin.hpp"
-#include "vantrelo_arm_tools/console_output.hpp"
-#include "vantrelo_arm_tools/exit_codes.hpp"
-#include "vantrelo_arm_tools/shutdown_aware_wait.hpp"
-#include "vantrelo_arm_tools/tool_node.hpp"
-#include "vantrelo_arm_tools/value_parsing.hpp"
+#include "shutdown_aware_wait.hpp"
+#include "tool_node.hpp"
+#include "value_parsing.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -51,17 +51,6 @@ std::string goal_text(const ArmTaskGoal & goal)
       << " obb_pose=" << pose_text(trash.obb_pose) << " obb_size=(" << trash.obb_size.x << ", "
       << trash.obb_size.y << ", " << trash.obb_size.z << ')';
   return out.str();
-}
-
-std::string uuid_text(const rclcpp_action::GoalUUID & uuid)
-{
-  std::string text;
-  char byte[3];
-  for (const auto value : uuid) {
-    std::snprintf(byte, sizeof(byte), "%02x", static_cast<unsigned>(value));
-    text += byte;
-  }
-  return text;
 }
 
 const char * result_code_text(rclcpp_action::ResultCode code)
@@ -326,7 +315,7 @@ int SendGoalCommand::run()
     return kExitFailed;
   }
   const SteadyTime accepted_at = std::chrono::steady_clock::now();
-  print_line("goal accepted: id=" + uuid_text(goal_handle->get_goal_id()));
+  print_line("goal accepted: id=" + hex_text(goal_handle->get_goal_id()));
 
   auto result_future = result_slot->future();
   if (cancel_after_option_->count() > 0) {

@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/status_command.hpp"
+#include "status_command.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "background_spin.hpp"
+#include "console_output.hpp"
+#include "exit_codes.hpp"
+#include "monitor_probe.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
+#include "shutdown_aware_wait.hpp"
 #include "std_msgs/msg/bool.hpp"
-#include "vantrelo_arm_tools/background_spin.hpp"
-#include "vantrelo_arm_tools/console_output.hpp"
-#include "vantrelo_arm_tools/exit_codes.hpp"
-#include "vantrelo_arm_tools/monitor_probe.hpp"
-#include "vantrelo_arm_tools/shutdown_aware_wait.hpp"
-#include "vantrelo_arm_tools/tool_node.hpp"
+#include "tool_node.hpp"
 #include "vantrelo_protocol/action/arm_task_decision.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 #include "vantrelo_protocol/msg/object_list.hpp"
 #include "vantrelo_protocol/srv/exception_handle_srv.hpp"
 
@@ -31,10 +32,12 @@ namespace vantrelo_arm_tools
 namespace
 {
 
+namespace fixed_names = vantrelo_protocol::fixed_names;
+
 using Seconds = std::chrono::duration<double>;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr char kHeartbeatTopic[] = "/vantrelo_arm/task_center_status";
+using vantrelo_protocol::fixed_names::kHeartbeatTopic;
 constexpr double kHeartbeatHz = 2.0;
 // A heartbeat within a quarter of its rate counts as arriving at that rate.
 constexpr double kHeartbeatTolerance = 0.25;
@@ -42,8 +45,8 @@ constexpr double kHeartbeatTolerance = 0.25;
 // Where the task center's endpoints are when the node cannot be asked: its sample parameters.
 struct Endpoints
 {
-  std::string action{"/vantrelo_arm_action/arm_task_center"};
-  std::string exception_service{"/exception_handle"};
+  std::string action{fixed_names::kActionName};
+  std::string exception_service{fixed_names::kExceptionService};
   std::vector<std::string> detector_topics;
   bool detectors_known{false};
 };
@@ -112,17 +115,20 @@ void report(const std::string & what, const std::string & subject, const std::st
 // The node's endpoint parameters, one by one so that a missing one leaves the default.
 void read_endpoints(rclcpp::SyncParametersClient & parameters, Seconds timeout, Endpoints & out)
 {
-  for (const auto & parameter : parameters.get_parameters({"arm_task_center_action"}, timeout)) {
+  for (const auto & parameter :
+       parameters.get_parameters({fixed_names::kActionParameter}, timeout)) {
     if (parameter.get_type() == rclcpp::PARAMETER_STRING) {
       out.action = parameter.as_string();
     }
   }
-  for (const auto & parameter : parameters.get_parameters({"exception_handle_service"}, timeout)) {
+  for (const auto & parameter :
+       parameters.get_parameters({fixed_names::kExceptionServiceParameter}, timeout)) {
     if (parameter.get_type() == rclcpp::PARAMETER_STRING) {
       out.exception_service = parameter.as_string();
     }
   }
-  for (const auto & parameter : parameters.get_parameters({"objects_detect_topics"}, timeout)) {
+  for (const auto & parameter :
+       parameters.get_parameters({fixed_names::kObjectTopicsParameter}, timeout)) {
     if (parameter.get_type() == rclcpp::PARAMETER_STRING_ARRAY) {
       out.detector_topics = parameter.as_string_array();
       out.detectors_known = true;
@@ -229,7 +235,9 @@ int StatusCommand::run()
   }
 
   if (!endpoints.detectors_known) {
-    report("detectors", "objects_detect_topics", "unknown (the node's parameter is not readable)");
+    report(
+      "detectors", fixed_names::kObjectTopicsParameter,
+      "unknown (the node's parameter is not readable)");
   }
   for (size_t i = 0; i < detectors.size(); ++i) {
     const std::string & topic = endpoints.detector_topics[i];

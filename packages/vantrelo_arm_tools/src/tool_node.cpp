@@ -1,9 +1,11 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tool_node.hpp"
+#include "tool_node.hpp"
 
 #include <unistd.h>
+
+#include <memory>
 
 namespace vantrelo_arm_tools
 {

@@ -1,31 +1,30 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree_command.hpp"
+#include "tree_command.hpp"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <utility>
 
+#include "console_output.hpp"
+#include "exit_codes.hpp"
 #include "rclcpp/rclcpp.hpp"
-#include "vantrelo_arm_tools/console_output.hpp"
-#include "vantrelo_arm_tools/exit_codes.hpp"
-#include "vantrelo_arm_tools/shutdown_aware_wait.hpp"
-#include "vantrelo_arm_tools/tree/groot_client.hpp"
-#include "vantrelo_arm_tools/tree/record_file.hpp"
-#include "vantrelo_arm_tools/tree/svg_pictures.hpp"
-#include "vantrelo_arm_tools/tree/terminal_view.hpp"
-#include "vantrelo_arm_tools/tree/tree_monitor.hpp"
-#include "vantrelo_arm_tools/tree/untrusted_text.hpp"
-#include "vantrelo_arm_tools/tree/web_view.hpp"
-#include "vantrelo_arm_tools/usage_error.hpp"
+#include "shutdown_aware_wait.hpp"
+#include "tree/groot_client.hpp"
+#include "tree/record_file.hpp"
+#include "tree/svg_pictures.hpp"
+#include "tree/terminal_view.hpp"
+#include "tree/tree_monitor.hpp"
+#include "tree/untrusted_text.hpp"
+#include "tree/web_view.hpp"
+#include "usage_error.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -63,61 +62,140 @@ void check_host(const std::string & option, const std::string & host)
   }
 }
 
-int terminal_width()
-{
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    return size.ws_col;
-  }
-  return 80;
-}
-
-// The terminal view, redrawn in place on a terminal; on a pipe, a new
-// snapshot (without colour) after every change.
-class TerminalPrinter
+// The live watch once connected: polls the port when due, draws the terminal
+// view, and at the end stops the server's recording and the page.
+class WatchLoop
 {
 public:
-  explicit TerminalPrinter(std::string address)
-  : address_(std::move(address)), tty_(isatty(STDOUT_FILENO) == 1)
+  WatchLoop(tree::TreeMonitor & monitor, std::string address)
+  : monitor_(monitor), address_(std::move(address)), recording_(monitor.recording())
   {
-    if (tty_) {
-      std::fputs("\x1b[2J\x1b[?25l", stdout);
-    }
+    next_status_ = next_blackboard_ = next_draw_ = Clock::now();
   }
-  ~TerminalPrinter()
+
+  // Asks the port for what is due; a port that stops answering is a problem
+  // shown until it answers again. False on a fault that ends the watch.
+  bool poll(Clock::time_point now)
   {
-    if (tty_) {
-      std::fputs("\x1b[?25h", stdout);
-      std::fflush(stdout);
+    try {
+      if (now >= next_status_) {
+        monitor_.poll_statuses();
+        next_status_ = now + kStatusPeriod;
+        if (recording_ && !monitor_.recording()) {
+          print_diagnostic(
+            "another client restarted the recording of " + address_ +
+            ": sampling statuses from now on");
+        }
+        recording_ = monitor_.recording();
+      }
+      if (now >= next_blackboard_) {
+        monitor_.poll_blackboard();
+        next_blackboard_ = now + kBlackboardPeriod;
+      }
+      std::scoped_lock lock(problem_mutex_);
+      problem_.clear();
+    } catch (const tree::MonitorError & error) {
+      {
+        std::scoped_lock lock(problem_mutex_);
+        problem_ = std::string(error.what()) + " (retrying)";
+      }
+      next_status_ = next_blackboard_ = now + kRetryPeriod;
+    } catch (const std::exception & error) {
+      // A record that can no longer be written, or a tree XML that no longer parses.
+      print_diagnostic(error.what());
+      return false;
+    }
+    return true;
+  }
+
+  void draw(tree::TerminalPrinter & printer)
+  {
+    if (Clock::now() >= next_draw_) {
+      printer.draw(monitor_.snapshot(), problem());
+      next_draw_ = Clock::now() + kRedrawPeriod;
     }
   }
 
-  void draw(const tree::MonitorSnapshot & snapshot, const std::string & problem)
+  Clock::time_point next_poll() const { return std::min(next_status_, next_blackboard_); }
+
+  // What keeps the port from answering now, for the page (read from its threads).
+  std::string problem() const
   {
-    if (!tty_ && snapshot.version == drawn_version_ && problem == drawn_problem_) {
-      return;
+    std::scoped_lock lock(problem_mutex_);
+    return problem_;
+  }
+
+  // Fetches the last changes and stops the server's recording; then the page.
+  int stop(tree::WebView * web)
+  {
+    int outcome = kExitOk;
+    try {
+      monitor_.finish();
+    } catch (const tree::MonitorError & error) {
+      print_diagnostic(std::string(error.what()) + " (the last status changes are not shown)");
+    } catch (const std::exception & error) {
+      print_diagnostic(error.what());
+      outcome = kExitFailed;
     }
-    drawn_version_ = snapshot.version;
-    drawn_problem_ = problem;
-    tree::TerminalStyle style{tty_, tty_ ? terminal_width() : 80};
-    std::string text = tty_ ? "\x1b[H" : "";
-    for (const auto & line : tree::render_terminal_view(snapshot, address_, style)) {
-      text += line + (tty_ ? "\x1b[K\n" : "\n");
+    if (web != nullptr) {
+      web->stop();
     }
-    if (!problem.empty()) {
-      text += tree::terminal_safe(problem) + (tty_ ? "\x1b[K\n" : "\n");
-    }
-    text += tty_ ? "\x1b[J" : "\n";
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
+    return outcome;
   }
 
 private:
+  tree::TreeMonitor & monitor_;
   std::string address_;
-  bool tty_;
-  uint64_t drawn_version_{~0ull};
-  std::string drawn_problem_;
+  mutable std::mutex problem_mutex_;
+  std::string problem_;
+  bool recording_;
+  Clock::time_point next_status_;
+  Clock::time_point next_blackboard_;
+  Clock::time_point next_draw_;
 };
+
+// Opens the record (if asked for) and connects; false, having said why, if either fails.
+bool connect_monitor(
+  tree::TreeMonitor & monitor, const std::string & record_path, bool record_changes, int port,
+  std::unique_ptr<tree::RecordWriter> & recorder)
+{
+  try {
+    if (!record_path.empty()) {
+      recorder = std::make_unique<tree::RecordWriter>(record_path, monitor.address());
+      monitor.add_listener(recorder.get());
+    }
+    monitor.connect(record_changes);
+  } catch (const tree::MonitorNoAnswer & error) {
+    print_diagnostic(
+      std::string(error.what()) + " (is the arm task center running, with monitoring on port " +
+      std::to_string(port) + "?)");
+    return false;
+  } catch (const std::exception & error) {
+    print_diagnostic(error.what());
+    return false;
+  }
+  return true;
+}
+
+// The live page on `listen` (HOST:PORT as given); nullptr, having said why, if it cannot listen.
+std::unique_ptr<tree::WebView> serve_page(
+  const tree::TreeMonitor & monitor, const WatchLoop & loop, const std::string & address,
+  const std::string & listen, const std::string & listen_host, int listen_port)
+{
+  auto web = std::make_unique<tree::WebView>(monitor, [&loop] { return loop.problem(); });
+  if (!web->start(listen_host, listen_port)) {
+    print_diagnostic("cannot listen on " + listen + " (address in use or not on this machine)");
+    return nullptr;
+  }
+  if (!tree::is_loopback_host(listen_host)) {
+    print_diagnostic(
+      "serving on " + listen +
+      ", not only on loopback: anyone who reaches it sees the tree "
+      "and blackboard (no authentication)");
+  }
+  print_line("serving the tree of " + address + " on http://" + listen + "/ (Ctrl-C ends)");
+  return web;
+}
 
 }  // namespace
 
@@ -227,20 +305,8 @@ int TreeCommand::watch()
       }
     }
   } recording_stop{monitor};
-  try {
-    if (!record_path_.empty()) {
-      recorder = std::make_unique<tree::RecordWriter>(record_path_, client.address());
-      monitor.add_listener(recorder.get());
-    }
-    // One snapshot needs no recording.
-    monitor.connect(!once_);
-  } catch (const tree::MonitorNoAnswer & error) {
-    print_diagnostic(
-      std::string(error.what()) + " (is the arm task center running, with monitoring on port " +
-      std::to_string(port_) + "?)");
-    return kExitFailed;
-  } catch (const std::exception & error) {
-    print_diagnostic(error.what());
+  // One snapshot needs no recording.
+  if (!connect_monitor(monitor, record_path_, !once_, port_, recorder)) {
     return kExitFailed;
   }
 
@@ -259,89 +325,33 @@ int TreeCommand::watch()
       std::to_string(kStatusPeriod.count()) + " ms (a change shorter than that may not show)");
   }
 
-  std::mutex problem_mutex;
-  std::string problem;
-  auto current_problem = [&] {
-    std::scoped_lock lock(problem_mutex);
-    return problem;
-  };
+  WatchLoop loop(monitor, client.address());
   std::unique_ptr<tree::WebView> web;
-  std::unique_ptr<TerminalPrinter> printer;
+  std::unique_ptr<tree::TerminalPrinter> printer;
   if (serve_) {
-    web = std::make_unique<tree::WebView>(monitor, current_problem);
-    if (!web->start(listen_host_, listen_port_)) {
-      print_diagnostic("cannot listen on " + listen_ + " (address in use or not on this machine)");
+    web = serve_page(monitor, loop, client.address(), listen_, listen_host_, listen_port_);
+    if (!web) {
       return kExitFailed;
     }
-    if (!tree::is_loopback_host(listen_host_)) {
-      print_diagnostic(
-        "serving on " + listen_ +
-        ", not only on loopback: anyone who reaches it sees the tree "
-        "and blackboard (no authentication)");
-    }
-    print_line(
-      "serving the tree of " + client.address() + " on http://" + listen_ + "/ (Ctrl-C ends)");
   } else {
-    printer = std::make_unique<TerminalPrinter>(client.address());
+    printer = std::make_unique<tree::TerminalPrinter>(client.address());
   }
 
-  bool recording = monitor.recording();
   const auto start = Clock::now();
-  auto next_status = start;
-  auto next_blackboard = start;
-  auto next_draw = start;
   while (rclcpp::ok()) {
     const auto now = Clock::now();
     if (duration_seconds_ > 0 && now - start >= std::chrono::duration<double>(duration_seconds_)) {
       break;
     }
-    try {
-      if (now >= next_status) {
-        monitor.poll_statuses();
-        next_status = now + kStatusPeriod;
-        if (recording && !monitor.recording()) {
-          print_diagnostic(
-            "another client restarted the recording of " + client.address() +
-            ": sampling statuses from now on");
-        }
-        recording = monitor.recording();
-      }
-      if (now >= next_blackboard) {
-        monitor.poll_blackboard();
-        next_blackboard = now + kBlackboardPeriod;
-      }
-      std::scoped_lock lock(problem_mutex);
-      problem.clear();
-    } catch (const tree::MonitorError & error) {
-      {
-        std::scoped_lock lock(problem_mutex);
-        problem = std::string(error.what()) + " (retrying)";
-      }
-      next_status = next_blackboard = now + kRetryPeriod;
-    } catch (const std::exception & error) {
-      // A record that can no longer be written, or a tree XML that no longer parses.
-      print_diagnostic(error.what());
+    if (!loop.poll(now)) {
       return kExitFailed;
     }
-    if (printer && Clock::now() >= next_draw) {
-      printer->draw(monitor.snapshot(), current_problem());
-      next_draw = Clock::now() + kRedrawPeriod;
+    if (printer) {
+      loop.draw(*printer);
     }
-    sleep_until_or_shutdown(std::min(next_status, next_blackboard));
+    sleep_until_or_shutdown(loop.next_poll());
   }
-  int outcome = kExitOk;
-  try {
-    monitor.finish();
-  } catch (const tree::MonitorError & error) {
-    print_diagnostic(std::string(error.what()) + " (the last status changes are not shown)");
-  } catch (const std::exception & error) {
-    print_diagnostic(error.what());
-    outcome = kExitFailed;
-  }
-  if (web) {
-    web->stop();
-  }
-  return outcome;
+  return loop.stop(web.get());
 }
 
 }  // namespace vantrelo_arm_tools

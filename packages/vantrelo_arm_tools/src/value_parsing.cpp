@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/value_parsing.hpp"
+#include "value_parsing.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "vantrelo_arm_tools/usage_error.hpp"
+#include "usage_error.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "background_spin.hpp"
 #include "rclcpp/rclcpp.hpp"
-#include "vantrelo_arm_tools/background_spin.hpp"
 
 namespace vantrelo_arm_tools
 {

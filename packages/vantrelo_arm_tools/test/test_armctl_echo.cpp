@@ -19,6 +19,7 @@
 #include "ros_test_fixture.hpp"
 #include "std_msgs/msg/bool.hpp"
 #include "std_msgs/msg/string.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 #include "vantrelo_protocol/msg/exception_handle.hpp"
 
 namespace vantrelo_arm_tools
@@ -30,6 +31,7 @@ namespace
 
 using namespace std::chrono_literals;
 using ExceptionHandle = vantrelo_protocol::msg::ExceptionHandle;
+namespace fixed_names = vantrelo_protocol::fixed_names;
 
 // Publishers with the arm's own names and QoS.
 class EchoTest : public RosTest
@@ -38,10 +40,9 @@ protected:
   void SetUp() override
   {
     RosTest::SetUp();
-    status_pub_ =
-      node_->create_publisher<std_msgs::msg::Bool>("/vantrelo_arm/task_center_status", 10);
-    stop_pub_ = node_->create_publisher<std_msgs::msg::String>("/robot/stop_topic", 1);
-    exception_pub_ = node_->create_publisher<ExceptionHandle>("/exception_handle", 1);
+    status_pub_ = node_->create_publisher<std_msgs::msg::Bool>(fixed_names::kHeartbeatTopic, 10);
+    stop_pub_ = node_->create_publisher<std_msgs::msg::String>(fixed_names::kStopTopic, 1);
+    exception_pub_ = node_->create_publisher<ExceptionHandle>(fixed_names::kExceptionTopic, 1);
   }
 
   // Publishes through `publish` every 100 ms until armctl prints a line with

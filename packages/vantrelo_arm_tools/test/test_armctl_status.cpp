@@ -23,6 +23,7 @@
 #include "ros_test_fixture.hpp"
 #include "std_msgs/msg/bool.hpp"
 #include "vantrelo_protocol/action/arm_task_decision.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 #include "vantrelo_protocol/msg/object_list.hpp"
 #include "vantrelo_protocol/srv/exception_handle_srv.hpp"
 
@@ -36,6 +37,7 @@ namespace
 using namespace std::chrono_literals;
 using ArmTaskDecision = vantrelo_protocol::action::ArmTaskDecision;
 using ObjectList = vantrelo_protocol::msg::ObjectList;
+namespace fixed_names = vantrelo_protocol::fixed_names;
 
 // A loopback TCP port that greets every connection as a ZeroMQ socket does.
 class GreetingPort
@@ -95,11 +97,12 @@ protected:
     front_ = prefix + "/front";
     rear_ = prefix + "/rear";
     center_ = std::make_shared<rclcpp::Node>(unique_name("center"));
-    center_->declare_parameter("arm_task_center_action", action_);
-    center_->declare_parameter("exception_handle_service", service_);
-    center_->declare_parameter("objects_detect_topics", std::vector<std::string>{front_, rear_});
+    center_->declare_parameter(fixed_names::kActionParameter, action_);
+    center_->declare_parameter(fixed_names::kExceptionServiceParameter, service_);
+    center_->declare_parameter(
+      fixed_names::kObjectTopicsParameter, std::vector<std::string>{front_, rear_});
     auto heartbeat =
-      center_->create_publisher<std_msgs::msg::Bool>("/vantrelo_arm/task_center_status", 10);
+      center_->create_publisher<std_msgs::msg::Bool>(fixed_names::kHeartbeatTopic, 10);
     auto front = center_->create_publisher<ObjectList>(front_, 10);
     keep_.push_back(heartbeat);
     keep_.push_back(front);

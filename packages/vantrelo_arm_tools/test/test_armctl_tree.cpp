@@ -6,6 +6,7 @@
 // timeline, the page in a headless browser, and a monitoring port that is absent.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,9 +24,10 @@
 #include "armctl_run.hpp"
 #include "nlohmann/json.hpp"
 #include "process_test_support/child_process.hpp"
+#include "tree/groot_client.hpp"
+#include "tree/tree_model.hpp"
 #include "tree_test_support.hpp"
-#include "vantrelo_arm_tools/tree/groot_client.hpp"
-#include "vantrelo_arm_tools/tree/tree_model.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace
 {
@@ -36,7 +38,14 @@ using vantrelo_arm_tools::test::SampleNode;
 
 std::optional<std::string> g_shared_network_reason;
 
-constexpr const char * kMonitorPort = "1667";
+// Under the shared temporary directory, with this process's id: runs of other builds
+// (ASan, another stack) may be writing their own at the same time.
+std::string unique_temp_path(const std::string & name)
+{
+  return ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_" + name;
+}
+
+using vantrelo_protocol::fixed_names::kMonitorPort;
 constexpr const char * kHoldLine = "holding still until the stop request clears";
 constexpr const char * kFrontTopic = "/perception/front/objects";
 
@@ -95,7 +104,7 @@ protected:
       GTEST_SKIP() << "the task center is not installed on AMENT_PREFIX_PATH (build the "
                       "workspace and source install/setup.bash)";
     }
-    if (g_shared_network_reason && !vantrelo_arm_tools::test::tcp_port_free(1667)) {
+    if (g_shared_network_reason && !vantrelo_arm_tools::test::tcp_port_free(kMonitorPort)) {
       GTEST_SKIP() << "port 1667 is taken by another process and this test cannot have a "
                       "network of its own ("
                    << *g_shared_network_reason << ")";
@@ -110,7 +119,7 @@ protected:
 TEST(ArmctlTreeWithoutNode, AbsentMonitoringPortIsAClearErrorWithExit1)
 {
   // A port where nothing listens, in this test's own network or far from the node's.
-  const std::string port = g_shared_network_reason ? "19667" : kMonitorPort;
+  const std::string port = g_shared_network_reason ? "19667" : std::to_string(kMonitorPort);
   const std::vector<std::vector<std::string>> cases{
     {"tree", "--once", "--port", port, "--timeout", "0.5"},
     {"tree", "--port", port, "--timeout", "0.5"},
@@ -127,7 +136,7 @@ TEST(ArmctlTreeWithoutNode, AbsentMonitoringPortIsAClearErrorWithExit1)
 
 TEST(ArmctlTreeWithoutNode, RefusesBadOptionsAndRecordFiles)
 {
-  const std::string bad_record = ::testing::TempDir() + "/armctl_tree_bad.jsonl";
+  const std::string bad_record = unique_temp_path("armctl_tree_bad.jsonl");
   std::ofstream(bad_record) << "{\"event\":\"start\",\"t\":0}\n{\"event\":\"status\",\"t\":1}\n";
   // Deep enough to have crashed armctl (SIGSEGV) while it was drawn.
   const std::string deep_record = ::testing::TempDir() + "/armctl_tree_deep.jsonl";
@@ -267,7 +276,7 @@ private:
 
 TEST(ArmctlTreeWithoutNode, SamplesStatusesFromAPortWithoutRecording)
 {
-  const std::string record = ::testing::TempDir() + "/armctl_tree_sampled.jsonl";
+  const std::string record = unique_temp_path("armctl_tree_sampled.jsonl");
   PortWithoutRecording port(19671);
   const auto outcome =
     run_armctl({"tree", "--port", "19671", "--record", record, "--duration", "1.5"}, 20s);
@@ -324,8 +333,8 @@ TEST_F(SampleTaskCenter, OnceShowsTheRunningPathDuringAHold)
 
 TEST_F(SampleTaskCenter, RecordHoldsTheTransitionsOfASuccessAndAFailingGrab)
 {
-  const std::string record = ::testing::TempDir() + "/armctl_tree_record.jsonl";
-  const std::string picture = ::testing::TempDir() + "/armctl_tree_record.svg";
+  const std::string record = unique_temp_path("armctl_tree_record.jsonl");
+  const std::string picture = unique_temp_path("armctl_tree_record.svg");
   test_support::ChildProcess recorder(
     ARMCTL_PATH, {"tree", "--record", record, "--duration", "60"});
   // The first snapshot is drawn once the tree and its statuses are in the file.
@@ -418,7 +427,7 @@ TEST_F(SampleTaskCenter, PageShowsTheTreeAndFollowsItLiveInABrowser)
   EXPECT_EQ(names, nlohmann::json(kSampleTreeNames));
 
   // The test watches the port itself to know when the node's status changed.
-  vantrelo_arm_tools::tree::GrootClient watcher("127.0.0.1", 1667, 2000ms);
+  vantrelo_arm_tools::tree::GrootClient watcher("127.0.0.1", kMonitorPort, 2000ms);
   const auto model = vantrelo_arm_tools::tree::parse_tree_xml(watcher.full_tree_xml());
   const auto moving = std::find_if(model.nodes.begin(), model.nodes.end(), [](const auto & node) {
     return node.name == "move_to_observe_pose";

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "vantrelo_arm_tools/goal_file.hpp"
-#include "vantrelo_arm_tools/usage_error.hpp"
+#include "goal_file.hpp"
+#include "usage_error.hpp"
 
 namespace vantrelo_arm_tools
 {

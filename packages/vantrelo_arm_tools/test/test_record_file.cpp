@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "vantrelo_arm_tools/tree/record_file.hpp"
+#include "tree/record_file.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "vantrelo_arm_tools/usage_error.hpp"
-#include "vantrelo_arm_tools/value_parsing.hpp"
+#include "usage_error.hpp"
+#include "value_parsing.hpp"
 
 namespace vantrelo_arm_tools
 {

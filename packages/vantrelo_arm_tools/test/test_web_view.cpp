@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "vantrelo_arm_tools/tree/groot_client.hpp"
-#include "vantrelo_arm_tools/tree/tree_monitor.hpp"
-#include "vantrelo_arm_tools/tree/web_view.hpp"
+#include "tree/groot_client.hpp"
+#include "tree/tree_monitor.hpp"
+#include "tree/web_view.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -298,9 +298,6 @@ private:
 // does not start with a letter.
 bool IsAllowedPortName(StringView str);
 
-// Names starting with '_' are never remapped automatically.
-bool IsReservedAttribute(StringView str);
-
 template <typename T = AnyTypeAllowed>
 std::pair<std::string, PortInfo> CreatePort(PortDirection direction, StringView name,
                                             StringView description = {})

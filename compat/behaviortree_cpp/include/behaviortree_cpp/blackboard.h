@@ -23,9 +23,6 @@ namespace BT
 
 using AnyPtrLocked = LockedPtr<Any>;
 
-// Keys starting with '_' belong to one blackboard and are never auto-remapped.
-bool IsPrivateKey(StringView str);
-
 class Blackboard
 {
 public:

@@ -66,8 +66,10 @@ struct FutureAndRequestId
 };
 }  // namespace detail
 
-class ClientBase : public detail::Executable
+class ClientBase : private detail::Executable
 {
+  friend struct detail::ExecutableAccess;
+
 public:
   RCLCPP_SMART_PTR_DEFINITIONS_NOT_COPYABLE(ClientBase)
 
@@ -85,8 +87,6 @@ public:
       std::chrono::duration_cast<std::chrono::nanoseconds>(timeout));
   }
 
-  void execute() final;
-
 protected:
   ClientBase(
     const std::shared_ptr<detail::NodeCore> & node,
@@ -103,6 +103,8 @@ protected:
     int64_t sequence_number, const unsigned char * data, size_t size) = 0;
 
 private:
+  void execute() final;
+
   std::unique_ptr<detail::ClientImpl> impl_;
 };
 

@@ -91,7 +91,7 @@ public:
     auto subscription = std::make_shared<SubscriptionT>(
       core_, topic_name, qos, std::forward<CallbackT>(callback), options,
       group_for("subscription", options.callback_group));
-    detail::Executable::register_in_group(subscription);
+    detail::Executable::register_in_group(detail::ExecutableAccess::of(subscription));
     return subscription;
   }
 
@@ -104,7 +104,7 @@ public:
       checked_period(
         std::chrono::duration_cast<std::chrono::duration<double, std::nano>>(period).count()),
       std::move(callback), group_for("timer", group));
-    detail::Executable::register_in_group(timer);
+    detail::Executable::register_in_group(detail::ExecutableAccess::of(timer));
     return timer;
   }
 
@@ -116,7 +116,7 @@ public:
   {
     auto client = std::make_shared<rclcpp::Client<ServiceT>>(
       core_, service_name, qos_profile, group_for("client", group));
-    detail::Executable::register_in_group(client);
+    detail::Executable::register_in_group(detail::ExecutableAccess::of(client));
     return client;
   }
 
@@ -129,7 +129,7 @@ public:
     auto service = std::make_shared<rclcpp::Service<ServiceT>>(
       core_, service_name, std::forward<CallbackT>(callback), qos_profile,
       group_for("service", group));
-    detail::Executable::register_in_group(service);
+    detail::Executable::register_in_group(detail::ExecutableAccess::of(service));
     return service;
   }
 

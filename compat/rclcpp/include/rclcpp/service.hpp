@@ -28,16 +28,16 @@ class NodeCore;
 class ServiceImpl;
 }  // namespace detail
 
-class ServiceBase : public detail::Executable
+class ServiceBase : private detail::Executable
 {
+  friend struct detail::ExecutableAccess;
+
 public:
   RCLCPP_SMART_PTR_DEFINITIONS_NOT_COPYABLE(ServiceBase)
 
   ~ServiceBase() override;
 
   const char * get_service_name() const;
-
-  void execute() final;
 
 protected:
   ServiceBase(
@@ -53,6 +53,8 @@ protected:
     size_t size) = 0;
 
 private:
+  void execute() final;
+
   std::unique_ptr<detail::ServiceImpl> impl_;
 };
 

@@ -30,8 +30,10 @@ class NodeCore;
 class SubscriptionImpl;
 }  // namespace detail
 
-class SubscriptionBase : public detail::Executable
+class SubscriptionBase : private detail::Executable
 {
+  friend struct detail::ExecutableAccess;
+
 public:
   RCLCPP_SMART_PTR_DEFINITIONS_NOT_COPYABLE(SubscriptionBase)
 
@@ -40,8 +42,6 @@ public:
   const char * get_topic_name() const;
   size_t get_publisher_count() const;
   rclcpp::QoS get_actual_qos() const;
-
-  void execute() final;
 
 protected:
   SubscriptionBase(
@@ -56,6 +56,8 @@ protected:
   virtual void handle_sample(const unsigned char * data, size_t size, const MessageInfo & info) = 0;
 
 private:
+  void execute() final;
+
   std::unique_ptr<detail::SubscriptionImpl> impl_;
 };
 

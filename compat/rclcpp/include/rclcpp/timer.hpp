@@ -20,8 +20,10 @@
 namespace rclcpp
 {
 
-class TimerBase : public detail::Executable
+class TimerBase : private detail::Executable
 {
+  friend struct detail::ExecutableAccess;
+
 public:
   RCLCPP_SMART_PTR_DEFINITIONS_NOT_COPYABLE(TimerBase)
 
@@ -35,15 +37,15 @@ public:
   std::chrono::nanoseconds time_until_trigger();
   virtual void execute_callback() = 0;
 
+protected:
+  TimerBase(std::chrono::nanoseconds period, const rclcpp::CallbackGroup::SharedPtr & group);
+
+private:
   bool is_ready(int64_t now_ns) const override;
   bool try_claim(int64_t now_ns) override;
   int64_t due_ns() const override;
   void execute() final;
 
-protected:
-  TimerBase(std::chrono::nanoseconds period, const rclcpp::CallbackGroup::SharedPtr & group);
-
-private:
   int64_t period_ns_;
   std::atomic<int64_t> next_due_ns_;
   std::atomic<bool> canceled_{false};

@@ -1,8 +1,9 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-// What the behaviour-tree tests share: the built plug-in and libraries, a
-// tick loop like the task center's, and builders for the messages the trees read.
+// What the behaviour-tree tests share: the built plug-in and libraries, the
+// tick loop and trash description of vantrelo_arm_tree_test_support, joint lists
+// and a temporary directory.
 #ifndef BT__BT_TEST_SUPPORT_HPP_
 #define BT__BT_TEST_SUPPORT_HPP_
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <std_msgs/msg/float64_multi_array.hpp>
 #include <string>
+#include <vantrelo_arm_tree_test_support/tree_test_helpers.hpp>
 #include <vantrelo_protocol/msg/trash_info.hpp>
 #include <vector>
 
@@ -22,18 +24,11 @@ inline const std::string kSampleNodesPath = SAMPLE_NODES_PATH;
 inline const std::string kSampleNodesDir = SAMPLE_NODES_DIR;
 inline const std::string kCommonLibraryPath = COMMON_LIBRARY_PATH;
 
-// Ticks as the task center does (10 ms apart) until the tree is no longer
-// running or `limit` has passed; then halts it and reports RUNNING.
-BT::NodeStatus RunToEnd(
-  BT::Tree & tree, std::chrono::milliseconds limit = std::chrono::seconds(20));
+using tree_test::Count;
+using tree_test::RunToEnd;
+using tree_test::Trash;
 
 std_msgs::msg::Float64MultiArray Joints(const std::vector<double> & values);
-
-// A trash description with recognisable values in every field.
-vantrelo_protocol::msg::TrashInfo Trash(uint8_t class_id);
-
-// How often `needle` occurs in `text`.
-int Count(const std::string & text, const std::string & needle);
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
 class TempDir

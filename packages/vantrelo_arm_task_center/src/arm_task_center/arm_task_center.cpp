@@ -11,8 +11,12 @@
 #include <functional>
 #include <limits>
 
+#include "vantrelo_protocol/fixed_names.hpp"
+
 namespace vantrelo_arm
 {
+
+namespace fixed_names = vantrelo_protocol::fixed_names;
 
 namespace
 {
@@ -26,34 +30,34 @@ rclcpp::NodeOptions TaskCenterNodeOptions()
 
 }  // namespace
 
-ArmTaskCenter::ArmTaskCenter() : rclcpp::Node("vantrelo_arm_task_center", TaskCenterNodeOptions())
+ArmTaskCenter::ArmTaskCenter() : rclcpp::Node(fixed_names::kNodeName, TaskCenterNodeOptions())
 {
   using std::placeholders::_1;
   using std::placeholders::_2;
 
-  std::string action_name = "/vantrelo_arm_action/arm_task_center";
-  this->get_parameter("arm_task_center_action", action_name);
+  std::string action_name = fixed_names::kActionName;
+  this->get_parameter(fixed_names::kActionParameter, action_name);
   action_server_ = rclcpp_action::create_server<ArmTaskDecision>(
     this, action_name, std::bind(&ArmTaskCenter::handle_goal, this, _1, _2),
     std::bind(&ArmTaskCenter::handle_cancel, this, _1),
     std::bind(&ArmTaskCenter::handle_accepted, this, _1));
 
-  status_pub_ = this->create_publisher<std_msgs::msg::Bool>("/vantrelo_arm/task_center_status", 10);
+  status_pub_ = this->create_publisher<std_msgs::msg::Bool>(fixed_names::kHeartbeatTopic, 10);
 
   status_timer_ = this->create_wall_timer(
     std::chrono::milliseconds(500), std::bind(&ArmTaskCenter::PublishStatus, this));
 
-  std::string exception_handle_service = "/exception_handle";
-  this->get_parameter("exception_handle_service", exception_handle_service);
+  std::string exception_handle_service = fixed_names::kExceptionService;
+  this->get_parameter(fixed_names::kExceptionServiceParameter, exception_handle_service);
   exception_handle_client_ = this->create_client<ExceptionHandleSrv>(
     exception_handle_service, rmw_qos_profile_services_default);
 
-  std::string exception_handle_topic = "/exception_handle";
-  this->get_parameter("exception_handle_topic", exception_handle_topic);
+  std::string exception_handle_topic = fixed_names::kExceptionTopic;
+  this->get_parameter(fixed_names::kExceptionTopicParameter, exception_handle_topic);
   exception_handle_pub_ = this->create_publisher<ExceptionHandle>(exception_handle_topic, 1);
 
-  std::string arm_stop_topic = "/robot/stop_topic";
-  this->get_parameter("arm_stop_topic", arm_stop_topic);
+  std::string arm_stop_topic = fixed_names::kStopTopic;
+  this->get_parameter(fixed_names::kStopTopicParameter, arm_stop_topic);
   arm_stop_pub_ = this->create_publisher<std_msgs::msg::String>(arm_stop_topic, 1);
 
   double env_stop_threshold = 0.0;
@@ -72,7 +76,7 @@ ArmTaskCenter::ArmTaskCenter() : rclcpp::Node("vantrelo_arm_task_center", TaskCe
   }
 
   const std::vector<std::string> topics =
-    this->get_parameter("objects_detect_topics").as_string_array();
+    this->get_parameter(fixed_names::kObjectTopicsParameter).as_string_array();
   object_callback_groups_.resize(topics.size());
   for (std::size_t i = 0; i < topics.size(); ++i) {
     object_callback_groups_[i] =

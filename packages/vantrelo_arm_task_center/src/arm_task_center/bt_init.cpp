@@ -14,6 +14,7 @@
 #include "arm_config.hpp"
 #include "tree_node_count.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm
 {
@@ -22,7 +23,7 @@ namespace
 {
 
 constexpr const char * kPackageName = "vantrelo_arm_task_center";
-constexpr unsigned kGrootPort = 1667;
+constexpr unsigned kGrootPort = vantrelo_protocol::fixed_names::kMonitorPort;
 constexpr double kLongestTimeoutS = 86400.0;
 
 // Parameters forwarded unchanged to the blackboard for the tree's nodes,
@@ -76,7 +77,8 @@ void ArmTaskCenter::init()
     blackboard->set<std::string>(name, this->get_parameter(name).as_string());
   }
   blackboard->set<std::vector<std::string>>(
-    "objects_detect_topics", this->get_parameter("objects_detect_topics").as_string_array());
+    vantrelo_protocol::fixed_names::kObjectTopicsParameter,
+    this->get_parameter(vantrelo_protocol::fixed_names::kObjectTopicsParameter).as_string_array());
   for (const char * name : kForwardedAfter) {
     blackboard->set<std::string>(name, this->get_parameter(name).as_string());
   }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm
 {
@@ -86,7 +87,7 @@ void ArmTaskCenter::UpdateThreadFun()
     // init() creates the blackboard after this thread has started.
     if (const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_)) {
       try {
-        blackboard->set<bool>("env_detect_stop_", env_detect_stop_);
+        blackboard->set<bool>(vantrelo_protocol::fixed_names::kStopFlagKey, env_detect_stop_);
       } catch (const std::exception & e) {
         LOG_ERROR("Cannot write 'env_detect_stop_' to the blackboard: {}", e.what());
       }

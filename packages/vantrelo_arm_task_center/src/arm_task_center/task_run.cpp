@@ -9,9 +9,12 @@
 #include <functional>
 
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm
 {
+
+namespace fixed_names = vantrelo_protocol::fixed_names;
 
 namespace
 {
@@ -36,9 +39,9 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
   const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_);
 
   try {
-    blackboard->set<int32_t>("task_mode", goal->task_mode);
+    blackboard->set<int32_t>(fixed_names::kTaskModeKey, goal->task_mode);
     blackboard->set<int32_t>("clean_trash_retry_count", kCleanTrashRetryCount);
-    blackboard->set<int32_t>("status_code", kInitialStatusCode);
+    blackboard->set<int32_t>(fixed_names::kStatusCodeKey, kInitialStatusCode);
     blackboard->set<std_msgs::msg::Float64MultiArray>("arm_initial_pose", observe_joints_);
     blackboard->set<std_msgs::msg::Float64MultiArray>("refer_release_pose", release_joints_);
     blackboard->set<std::string>("error_handle_mode", "init_mode");
@@ -64,7 +67,7 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
       LOG_ERROR(std::string(BOLD_RED) + "Arm task failed to compelte." + RESET);
     }
 
-    if (!blackboard->get<int32_t>("status_code", result->status_code)) {
+    if (!blackboard->get<int32_t>(fixed_names::kStatusCodeKey, result->status_code)) {
       LOG_ERROR("Failed to get 'status_code' from blackboard.");
     }
     LOG_INFO("status_code: {}", result->status_code);

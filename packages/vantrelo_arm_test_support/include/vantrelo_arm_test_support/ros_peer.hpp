@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vantrelo_arm_test_support/test_task_modes.hpp>
 #include <vantrelo_protocol/action/arm_task_decision.hpp>
 #include <vantrelo_protocol/msg/exception_handle.hpp>
 #include <vantrelo_protocol/msg/object_list.hpp>
@@ -71,6 +72,15 @@ public:
   // Sends a goal and returns once it was accepted or rejected; the result is
   // collected in the background (see LastOutcome).
   bool SendGoalAsync(int32_t task_mode, uint8_t class_id, std::chrono::milliseconds timeout);
+  // The same for a goal the test plug-in's TaskModeScript plays.
+  GoalOutcome SendGoal(TestTaskMode mode, uint8_t class_id, std::chrono::milliseconds timeout)
+  {
+    return SendGoal(ModeNumber(mode), class_id, timeout);
+  }
+  bool SendGoalAsync(TestTaskMode mode, uint8_t class_id, std::chrono::milliseconds timeout)
+  {
+    return SendGoalAsync(ModeNumber(mode), class_id, timeout);
+  }
   std::optional<GoalOutcome> WaitForAsyncResult(std::chrono::milliseconds timeout);
   void CancelAll();
 

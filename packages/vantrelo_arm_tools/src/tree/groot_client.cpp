@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/groot_client.hpp"
+#include "tree/groot_client.hpp"
 
 #include <cstring>
 #include <random>

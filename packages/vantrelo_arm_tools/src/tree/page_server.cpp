@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "page_server.hpp"
+#include "tree/page_server.hpp"
 
 #include <sys/socket.h>
 #include <unistd.h>

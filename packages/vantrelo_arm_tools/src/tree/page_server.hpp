@@ -18,7 +18,7 @@
 #include <mutex>
 #include <string>
 
-#include "request_stream.hpp"
+#include "tree/request_stream.hpp"
 
 namespace vantrelo_arm_tools
 {

@@ -1,16 +1,18 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/record_file.hpp"
+#include "tree/record_file.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-#include "vantrelo_arm_tools/tree/untrusted_text.hpp"
+#include "tree/untrusted_text.hpp"
 
 namespace vantrelo_arm_tools
 {

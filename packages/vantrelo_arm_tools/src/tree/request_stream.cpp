@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "request_stream.hpp"
+#include "tree/request_stream.hpp"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -1,7 +1,9 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/run_history.hpp"
+#include "tree/run_history.hpp"
+
+#include <utility>
 
 namespace vantrelo_arm_tools
 {

@@ -1,14 +1,16 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/svg_pictures.hpp"
+#include "tree/svg_pictures.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
-#include "vantrelo_arm_tools/tree/untrusted_text.hpp"
+#include "status_colours.hpp"
+#include "tree/untrusted_text.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -29,7 +31,8 @@ constexpr double kPlotWidth = 900;
 constexpr double kLaneHeight = 16;
 constexpr double kPanelHead = 34;
 // The task center's stop flag; some servers send a bool as 0/1.
-constexpr const char * kStopFlagKey = "env_detect_stop_";
+using vantrelo_protocol::fixed_names::kStatusCodeKey;
+using vantrelo_protocol::fixed_names::kStopFlagKey;
 
 bool is_flag(const std::string & key, const nlohmann::json & value)
 {
@@ -58,17 +61,10 @@ std::string shorten(const std::string & text, size_t chars)
 
 const char * fill_of(Status status)
 {
-  switch (status) {
-    case Status::kRunning:
-      return "#e8a317";
-    case Status::kSuccess:
-      return "#2e9d4f";
-    case Status::kFailure:
-      return "#d33c3c";
-    case Status::kSkipped:
-      return "#9aa5b1";
-    case Status::kIdle:
-      return "none";
+  for (const auto & colours : kStatusColours) {
+    if (colours.status == status) {
+      return colours.bar_fill;
+    }
   }
   return "none";
 }
@@ -200,7 +196,7 @@ void render_run(
   svg << "<text x=\"4\" y=\"" << number(code_y + 11) << "\" font-size=\"11\" fill=\"#555\">"
       << "status_code</text>\n";
   for (const auto & change : run.entry_changes) {
-    if (change.key == "status_code") {
+    if (change.key == kStatusCodeKey) {
       svg << "<text x=\"" << number(x_of(change.time)) << "\" y=\"" << number(code_y + 11)
           << "\" font-size=\"10\" fill=\"#555\">" << markup_escape(value_text(change.value))
           << "</text>\n";

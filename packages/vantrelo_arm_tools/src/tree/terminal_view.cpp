@@ -1,12 +1,17 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/terminal_view.hpp"
+#include "tree/terminal_view.hpp"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
-#include "vantrelo_arm_tools/tree/untrusted_text.hpp"
+#include "tree/untrusted_text.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -18,6 +23,15 @@ namespace
 constexpr int kTypeColumn = 16;
 constexpr int kStatusColumn = 9;
 constexpr int kMinWidth = 40;
+
+int terminal_width()
+{
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    return size.ws_col;
+  }
+  return 80;
+}
 
 // Display width of UTF-8 text, counting code points (names are short labels).
 size_t display_width(const std::string & text)
@@ -119,7 +133,7 @@ std::vector<std::string> render_terminal_view(
   lines.push_back(fit("tree " + tree_name + " at " + address, width - 1));
 
   std::string status_code = "status_code: -";
-  auto code = snapshot.entries.find("status_code");
+  auto code = snapshot.entries.find(vantrelo_protocol::fixed_names::kStatusCodeKey);
   if (code != snapshot.entries.end()) {
     status_code = "status_code: " + terminal_safe(value_text(code->second));
   }
@@ -135,6 +149,42 @@ std::vector<std::string> render_terminal_view(
     }
   }
   return lines;
+}
+
+TerminalPrinter::TerminalPrinter(std::string address)
+: address_(std::move(address)), tty_(isatty(STDOUT_FILENO) == 1)
+{
+  if (tty_) {
+    std::fputs("\x1b[2J\x1b[?25l", stdout);
+  }
+}
+
+TerminalPrinter::~TerminalPrinter()
+{
+  if (tty_) {
+    std::fputs("\x1b[?25h", stdout);
+    std::fflush(stdout);
+  }
+}
+
+void TerminalPrinter::draw(const MonitorSnapshot & snapshot, const std::string & problem)
+{
+  if (!tty_ && snapshot.version == drawn_version_ && problem == drawn_problem_) {
+    return;
+  }
+  drawn_version_ = snapshot.version;
+  drawn_problem_ = problem;
+  TerminalStyle style{tty_, tty_ ? terminal_width() : 80};
+  std::string text = tty_ ? "\x1b[H" : "";
+  for (const auto & line : render_terminal_view(snapshot, address_, style)) {
+    text += line + (tty_ ? "\x1b[K\n" : "\n");
+  }
+  if (!problem.empty()) {
+    text += terminal_safe(problem) + (tty_ ? "\x1b[K\n" : "\n");
+  }
+  text += tty_ ? "\x1b[J" : "\n";
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace tree

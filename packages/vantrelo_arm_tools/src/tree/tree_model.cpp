@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/tree_model.hpp"
+#include "tree/tree_model.hpp"
 
 #include <tinyxml2.h>
 

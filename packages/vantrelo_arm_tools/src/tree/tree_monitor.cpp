@@ -1,12 +1,13 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/tree_monitor.hpp"
+#include "tree/tree_monitor.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <utility>
+
+#include "hex_text.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -18,28 +19,19 @@ namespace
 // The real publisher keeps its newest 1000 recorded changes, ours as well.
 constexpr size_t kServerTransitionCap = 1000;
 
-std::string hex(const std::string & bytes)
-{
-  std::string text;
-  char digits[3];
-  for (unsigned char byte : bytes) {
-    std::snprintf(digits, sizeof(digits), "%02x", byte);
-    text += digits;
-  }
-  return text;
-}
-
 }  // namespace
 
-TreeMonitor::TreeMonitor(GrootClient & client, size_t max_runs)
-: client_(client), max_runs_(max_runs), address_(client.address())
+TreeMonitor::TreeMonitor(MonitorPort & port, size_t max_runs, Clock clock)
+: client_(port), max_runs_(max_runs), address_(port.address()), clock_(std::move(clock))
 {
+  if (!clock_) {
+    clock_ = [start = std::chrono::steady_clock::now()] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+  }
 }
 
-double TreeMonitor::seconds_since_start() const
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
+double TreeMonitor::seconds_since_start() const { return clock_(); }
 
 void TreeMonitor::connect(bool record)
 {
@@ -75,7 +67,7 @@ void TreeMonitor::load_tree()
   {
     std::scoped_lock lock(mutex_);
     model_ = model;
-    tree_id_hex_ = hex(client_.tree_id());
+    tree_id_hex_ = hex_text(client_.tree_id());
     history_ = std::make_unique<RunHistory>(model->nodes.size(), max_runs_);
     ++version_;
   }
@@ -117,7 +109,7 @@ void TreeMonitor::poll_statuses()
 void TreeMonitor::poll_transitions()
 {
   const std::vector<TransitionEntry> entries = client_.transitions();
-  if (!model_ || hex(client_.tree_id()) != tree_id_hex_) {
+  if (!model_ || hex_text(client_.tree_id()) != tree_id_hex_) {
     // A rebuilt tree has a new server, which records only when asked.
     start_recording();
     load_tree();
@@ -157,7 +149,7 @@ void TreeMonitor::poll_transitions()
 void TreeMonitor::sample_statuses()
 {
   const std::vector<StatusEntry> entries = client_.statuses();
-  if (!model_ || hex(client_.tree_id()) != tree_id_hex_) {
+  if (!model_ || hex_text(client_.tree_id()) != tree_id_hex_) {
     load_tree();
     return;
   }

@@ -1,7 +1,7 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/untrusted_text.hpp"
+#include "tree/untrusted_text.hpp"
 
 namespace vantrelo_arm_tools
 {

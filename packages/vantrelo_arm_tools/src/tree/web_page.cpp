@@ -3,6 +3,11 @@
 
 #include "web_page.hpp"
 
+#include <string>
+
+#include "status_colours.hpp"
+#include "tree/svg_pictures.hpp"
+
 namespace vantrelo_arm_tools
 {
 namespace tree
@@ -95,7 +100,10 @@ async function refresh() {
 refresh();
 )js";
 
-const char * const kPageStyle =
+namespace
+{
+
+const char * const kStyleBeforeStatuses =
   R"css(body { font-family: sans-serif; margin: 0.5em 1em; color: #222; }
 header h1 { font-size: 1.2em; display: inline; margin-right: 1em; }
 #problem { color: #d33c3c; font-weight: bold; }
@@ -109,15 +117,35 @@ aside td, aside th { border-bottom: 1px solid #ddd; padding: 1px 4px; text-align
 h2 { font-size: 1em; margin: 0.4em 0; }
 #timeline { max-width: 100%; }
 .node rect { fill: #f4f4f4; stroke: #999; stroke-width: 1.5; }
-.node.st-running rect { fill: #e8a317; stroke: #a06d00; stroke-width: 3; }
-.node.st-success rect { fill: #2e9d4f; stroke: #1d6b34; }
-.node.st-failure rect { fill: #d33c3c; stroke: #8e1f1f; }
-.node.st-skipped rect { fill: #c9d1d9; }
+)css";
+
+const char * const kStyleAfterStatuses =
+  R"css(.node.st-running rect { stroke-width: 3; }
 .node.reset rect { fill-opacity: 0.35; stroke-dasharray: 4 2; }
 .node.st-success text, .node.st-failure text { fill: #fff; }
 .node.reset text { fill: #222; }
 .node .type { fill: #555; }
 )css";
+
+std::string status_rules()
+{
+  std::string rules;
+  for (const auto & colours : kStatusColours) {
+    rules += ".node." + status_class(NodeStatus{colours.status, false}) +
+             " rect { fill: " + colours.box_fill + ";";
+    if (colours.box_stroke != nullptr) {
+      rules += std::string(" stroke: ") + colours.box_stroke + ";";
+    }
+    rules += " }\n";
+  }
+  return rules;
+}
+
+}  // namespace
+
+// Built once at start-up from the colour table; served as it is.
+const std::string kPageStyle =  // NOLINT(runtime/string)
+  kStyleBeforeStatuses + status_rules() + kStyleAfterStatuses;
 
 }  // namespace tree
 }  // namespace vantrelo_arm_tools

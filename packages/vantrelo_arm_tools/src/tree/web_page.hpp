@@ -5,6 +5,8 @@
 #ifndef TREE__WEB_PAGE_HPP_
 #define TREE__WEB_PAGE_HPP_
 
+#include <string>
+
 namespace vantrelo_arm_tools
 {
 namespace tree
@@ -13,7 +15,8 @@ namespace tree
 // The page around the tree picture; "@TREE@" and "@TITLE@" are filled in.
 extern const char * const kPageHtml;
 extern const char * const kPageScript;
-extern const char * const kPageStyle;
+// The style sheet; the status colours come from status_colours.hpp.
+extern const std::string kPageStyle;
 
 }  // namespace tree
 }  // namespace vantrelo_arm_tools

@@ -1,18 +1,19 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-#include "vantrelo_arm_tools/tree/web_view.hpp"
+#include "tree/web_view.hpp"
 
 #include <httplib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 #include <vector>
 
-#include "page_server.hpp"
-#include "vantrelo_arm_tools/tree/svg_pictures.hpp"
-#include "vantrelo_arm_tools/tree/terminal_view.hpp"
-#include "vantrelo_arm_tools/tree/untrusted_text.hpp"
+#include "tree/page_server.hpp"
+#include "tree/svg_pictures.hpp"
+#include "tree/terminal_view.hpp"
+#include "tree/untrusted_text.hpp"
 #include "web_page.hpp"
 
 namespace vantrelo_arm_tools

@@ -18,10 +18,11 @@ enum class TimestampType
   relative
 };
 
+class Groot2Publisher;
+
 class StatusChangeLogger
 {
 public:
-  StatusChangeLogger() = default;
   StatusChangeLogger(TreeNode* root_node);
   virtual ~StatusChangeLogger() = default;
 
@@ -45,11 +46,14 @@ public:
 
   void enableTransitionToIdle(bool enable);
 
-protected:
+private:
+  // BehaviorTree.CPP has neither: the publisher subscribes only once its own
+  // state is set up, so that a change seen meanwhile finds it ready.
+  friend class Groot2Publisher;
+  StatusChangeLogger() = default;
   // Subscribes to `root_node` and every node below it, subtrees included.
   void subscribeToTreeChanges(TreeNode* root_node);
 
-private:
   void subscribeNode(TreeNode& node);
 
   bool enabled_ = true;

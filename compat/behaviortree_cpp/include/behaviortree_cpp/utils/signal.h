@@ -14,6 +14,8 @@
 namespace BT
 {
 
+class TreeNode;
+
 template <typename... CallableArgs>
 class Signal
 {
@@ -67,27 +69,24 @@ public:
     }
   }
 
-  void subscribe(const Subscriber& sub)
+  Subscriber subscribe(CallableFunction func)
   {
+    Subscriber sub = std::make_shared<CallableFunction>(std::move(func));
     std::scoped_lock lock(mutex_);
     subscribers_.emplace_back(sub);
     subscribed_ = true;
+    return sub;
   }
 
-  // Lets the caller skip preparing the arguments of a notify nobody hears.
+private:
+  // BehaviorTree.CPP's Signal has no such member: only the node that owns the
+  // signal asks, to skip preparing the arguments of a notify nobody hears.
+  friend class TreeNode;
   bool hasSubscribers() const
   {
     return subscribed_.load(std::memory_order_relaxed);
   }
 
-  Subscriber subscribe(CallableFunction func)
-  {
-    Subscriber sub = std::make_shared<CallableFunction>(std::move(func));
-    subscribe(sub);
-    return sub;
-  }
-
-private:
   std::mutex mutex_;
   std::vector<std::weak_ptr<CallableFunction>> subscribers_;
   std::atomic_bool subscribed_{ false };

@@ -70,6 +70,19 @@ private:
   bool reentrant_;
 };
 
+// The entities (ClientBase, ServiceBase, SubscriptionBase, TimerBase) are
+// executables privately, as the real classes have no such base: this friend of
+// theirs hands them to the executor machinery, so code written against the
+// real API cannot reach try_claim() or execute() through them.
+struct ExecutableAccess
+{
+  template <typename EntityT>
+  static std::shared_ptr<Executable> of(const std::shared_ptr<EntityT> & entity)
+  {
+    return std::shared_ptr<Executable>(entity, static_cast<Executable *>(entity.get()));
+  }
+};
+
 }  // namespace rclcpp::detail
 
 #endif  // RCLCPP__DETAIL__EXECUTABLE_HPP_

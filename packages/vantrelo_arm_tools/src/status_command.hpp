@@ -1,0 +1,33 @@
+// Copyright 2026 Vantrelo arm task center contributors
+// SPDX-License-Identifier: Apache-2.0
+
+// `armctl status`: one health report of the arm's ROS graph — the task-center node, its
+// heartbeat, its action server, the exception-handling service, the detector topics and the
+// behaviour-tree monitor port — exiting 1 and naming what is missing unless all is well.
+#ifndef STATUS_COMMAND_HPP_
+#define STATUS_COMMAND_HPP_
+
+#include <string>
+
+#include "subcommand.hpp"
+#include "vantrelo_protocol/fixed_names.hpp"
+
+namespace vantrelo_arm_tools
+{
+
+class StatusCommand : public Subcommand
+{
+public:
+  explicit StatusCommand(CLI::App & armctl);
+
+  int run() override;
+
+private:
+  std::string node_name_{vantrelo_protocol::fixed_names::kNodeFullName};
+  double window_seconds_{2.5};
+  int monitor_port_{vantrelo_protocol::fixed_names::kMonitorPort};
+};
+
+}  // namespace vantrelo_arm_tools
+
+#endif  // STATUS_COMMAND_HPP_
