@@ -10,6 +10,9 @@
 #include <cmath>
 #include <common/logger.hpp>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 
