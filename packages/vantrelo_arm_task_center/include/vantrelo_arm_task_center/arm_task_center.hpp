@@ -160,6 +160,9 @@ private:
   // judged on (+infinity: no object counts; -infinity: an object of unknown
   // distance), so that a new threshold re-judges every flag at once.
   std::vector<float> nearest_object_distance_;
+  // Constructor only: the names of the parameters the node was started with,
+  // sorted, which SetParametersCallback keeps as they are.
+  std::vector<std::string> start_up_parameters_;
   // Constructor only; keeps SetParametersCallback registered with rclcpp.
   OnSetParametersCallbackHandle::SharedPtr set_parameters_callback_handle_;
 };

@@ -5,6 +5,7 @@
 // the status timer and the proximity worker.
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -89,6 +90,8 @@ ArmTaskCenter::ArmTaskCenter() : rclcpp::Node("vantrelo_arm_task_center", TaskCe
 
   // Nothing can ask for a change before the executor serves the node, which is
   // after init() has read the rest; from then on only the threshold may change.
+  start_up_parameters_ = this->list_parameters({}, 0).names;
+  std::sort(start_up_parameters_.begin(), start_up_parameters_.end());
   set_parameters_callback_handle_ = this->add_on_set_parameters_callback(
     std::bind(&ArmTaskCenter::SetParametersCallback, this, _1));
 

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <common/logger.hpp>
 #include <limits>
@@ -63,13 +64,17 @@ std::optional<std::string> StopThresholdProblem(double value)
     std::numeric_limits<float>::max(), value);
 }
 
-ParameterChangeVerdict JudgeParameterChange(const std::vector<rclcpp::Parameter> & parameters)
+ParameterChangeVerdict JudgeParameterChange(
+  const std::vector<rclcpp::Parameter> & parameters,
+  const std::vector<std::string> & start_up_names)
 {
   ParameterChangeVerdict verdict;
   for (const rclcpp::Parameter & parameter : parameters) {
     const std::string & name = parameter.get_name();
     const bool undeclares = parameter.get_type() == rclcpp::PARAMETER_NOT_SET;
-    if (BelongsToRclcpp(name)) {
+    if (
+      BelongsToRclcpp(name) ||
+      !std::binary_search(start_up_names.begin(), start_up_names.end(), name)) {
       continue;
     }
     if (name != kStopThreshold) {
@@ -110,7 +115,7 @@ ParameterChangeVerdict JudgeParameterChange(const std::vector<rclcpp::Parameter>
 rcl_interfaces::msg::SetParametersResult ArmTaskCenter::SetParametersCallback(
   const std::vector<rclcpp::Parameter> & parameters)
 {
-  const ParameterChangeVerdict verdict = JudgeParameterChange(parameters);
+  const ParameterChangeVerdict verdict = JudgeParameterChange(parameters, start_up_parameters_);
   rcl_interfaces::msg::SetParametersResult result;
   result.successful = verdict.accepted;
   result.reason = verdict.reason;

@@ -3,10 +3,11 @@
 
 // Which changes of its parameters the running node can honour. The proximity
 // threshold is read on every detector message, so it can change at run time;
-// rclcpp's own parameters are rclcpp's to judge; every other parameter is read
-// once at start-up, and accepting a change to it would report a success that
-// changes nothing (and `param dump` would carry the unused value into the next
-// start).
+// rclcpp's own parameters are rclcpp's to judge; every other parameter the node
+// was started with is read once at start-up, and accepting a change to it would
+// report a success that changes nothing (and `param dump` would carry the
+// unused value into the next start). Parameters declared later (a tree node's
+// own, on the node it shares) are their declarer's to judge.
 #ifndef ARM_TASK_CENTER__PARAMETER_CHANGES_HPP_
 #define ARM_TASK_CENTER__PARAMETER_CHANGES_HPP_
 
@@ -32,8 +33,11 @@ struct ParameterChangeVerdict
 };
 
 // Judges one atomic change (a declaration, a set, or an undeclaration by a
-// value of type NOT_SET) as rclcpp hands it to the node's set-parameters callback.
-ParameterChangeVerdict JudgeParameterChange(const std::vector<rclcpp::Parameter> & parameters);
+// value of type NOT_SET) as rclcpp hands it to the node's set-parameters
+// callback. `start_up_names`: the node's parameters at start-up, sorted.
+ParameterChangeVerdict JudgeParameterChange(
+  const std::vector<rclcpp::Parameter> & parameters,
+  const std::vector<std::string> & start_up_names);
 
 }  // namespace vantrelo_arm
 
