@@ -70,6 +70,8 @@ TEST_P(SignalEndsNode, ExitsWithStatusZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, SignalEndsNode, ::testing::Values(SIGINT, SIGTERM));
+// A closed terminal or session: a stop as well, not the default action's 129.
+INSTANTIATE_TEST_SUITE_P(Sighup, SignalEndsNode, ::testing::Values(SIGHUP));
 
 #define THRESHOLD_ERROR(value)                                                      \
   "parameter 'env_stop_threshold' must be a finite number greater than 0 (at most " \

@@ -336,16 +336,27 @@ TEST_F(TaskRun, HeartbeatFollowsTheTask)
   EXPECT_EQ(after.front().text, "false");
 }
 
-TEST_F(TaskRun, ShutdownDuringARunHaltsTheTreeAndExits)
+// SIGHUP (the terminal or session went away) stops the node as SIGTERM does.
+class ShutdownDuringARun : public TaskRun, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ShutdownDuringARun, HaltsTheTreeAndExits)
 {
   StartNode();
   ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kRunsUntilHalted, 1, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
   std::this_thread::sleep_for(300ms);
   const auto signalled = std::chrono::steady_clock::now();
-  node_->Signal(SIGTERM);
+  node_->Signal(GetParam());
   EXPECT_EQ(node_->WaitExit(5s), std::optional<int>(0)) << node_->Stderr();
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, 3s);
   EXPECT_TRUE(node_->WaitForCount("Finished executing arm task", 1, 2s));
+  // The halted tree is a failed run.
+  EXPECT_EQ(Count("Arm task failed to compelte."), 1U);
   node_.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+  StopSignals, ShutdownDuringARun, ::testing::Values(SIGTERM, SIGHUP),
+  [](const auto & info) { return info.param == SIGTERM ? "Sigterm" : "Sighup"; });

@@ -121,6 +121,8 @@ TEST_F(ParameterServices, RefusedSetsGiveRclcppsReasonsAndChangeNothing)
     {rclcpp::Parameter("ratio", 0.3),
      "Parameter {ratio} doesn't comply with floating point range."},
     {rclcpp::Parameter("count", 101), "count must stay at most 100"},
+    {rclcpp::Parameter("count", rclcpp::ParameterValue()),
+     "cannot undeclare an statically typed parameter"},
   };
   for (const Case & c : cases) {
     SCOPED_TRACE(c.parameter.get_name());
@@ -153,6 +155,10 @@ TEST_F(ParameterServices, SetAtomicallyChangesAllOrNothing)
     {rclcpp::Parameter("ratio", 1.0), rclcpp::Parameter("count", 500)}, 5s);
   EXPECT_FALSE(over_limit.successful);
   EXPECT_EQ(over_limit.reason, "count must stay at most 100");
+  const auto undeclared = client_->set_parameters_atomically(
+    {rclcpp::Parameter("count", 8), rclcpp::Parameter("missing", 1)}, 5s);
+  EXPECT_FALSE(undeclared.successful);
+  EXPECT_EQ(undeclared.reason, "One or more parameters were not declared before setting");
   EXPECT_EQ(client_->get_parameter<int64_t>("count"), 3);
   EXPECT_DOUBLE_EQ(client_->get_parameter<double>("ratio"), 0.5);
 

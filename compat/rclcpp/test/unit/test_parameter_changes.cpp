@@ -99,14 +99,41 @@ TEST(ParameterChanges, EventsNameWhatWasDeclaredChangedAndDeleted)
   EXPECT_FALSE(parameters.has_parameter("dropped"));
   EXPECT_TRUE(parameters.describe_parameters({"fresh"}).front().dynamic_typing);
 
-  // A statically typed parameter cannot be emptied: the type check refuses it.
-  const auto refused = parameters.set_parameters_atomically({Parameter("kept", ParameterValue())});
+  // A statically typed parameter cannot be undeclared, whatever else the change holds.
+  const auto refused = parameters.set_parameters_atomically(
+    {Parameter("fresh", 4.5), Parameter("kept", ParameterValue())});
   EXPECT_FALSE(refused.successful);
-  EXPECT_EQ(
-    refused.reason,
-    "Wrong parameter type, parameter {kept} is of type {integer}, setting it to {not set} is not "
-    "allowed.");
+  EXPECT_EQ(refused.reason, "cannot undeclare an statically typed parameter");
+  EXPECT_EQ(parameters.get_parameter("fresh").as_double(), 3.5);
   EXPECT_EQ(events.size(), 3u);
+}
+
+TEST(ParameterChanges, UndeclaringIsACallbacksToRefuse)
+{
+  NodeParameters parameters({}, false, false);
+  rcl_interfaces::msg::ParameterDescriptor dynamic;
+  dynamic.dynamic_typing = true;
+  parameters.declare_parameter("guarded", ParameterValue(1.5), dynamic);
+  parameters.declare_parameter("free", ParameterValue("x"), dynamic);
+  std::vector<Parameter> seen;
+  auto keep = parameters.add_on_set_parameters_callback([&](const std::vector<Parameter> & change) {
+    seen = change;
+    rcl_interfaces::msg::SetParametersResult result;
+    result.successful = change.front().get_name() != "guarded";
+    result.reason = result.successful ? "" : "guarded stays";
+    return result;
+  });
+
+  const auto refused = parameters.set_parameters({Parameter("guarded", ParameterValue())});
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_FALSE(refused[0].successful);
+  EXPECT_EQ(refused[0].reason, "guarded stays");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].get_type(), rclcpp::PARAMETER_NOT_SET);
+  EXPECT_EQ(parameters.get_parameter("guarded").as_double(), 1.5);
+
+  EXPECT_TRUE(parameters.set_parameters({Parameter("free", ParameterValue())})[0].successful);
+  EXPECT_FALSE(parameters.has_parameter("free"));
 }
 
 }  // namespace

@@ -89,6 +89,12 @@ private:
   // arm_task_center.cpp: the status heartbeat (status timer, default callback group).
   void PublishStatus();
 
+  // parameter_changes.cpp: rclcpp's set-parameters callback (the parameter
+  // services' callback group): applies a new proximity threshold and refuses
+  // changes to the parameters read only at start-up.
+  rcl_interfaces::msg::SetParametersResult SetParametersCallback(
+    const std::vector<rclcpp::Parameter> & parameters);
+
   // Set by handle_goal when it accepts, cleared by execute at the task's end.
   std::atomic_bool task_busy_{false};
   // Constructor only.
@@ -122,9 +128,11 @@ private:
   // Constructor only.
   std::vector<rclcpp::CallbackGroup::SharedPtr> object_callback_groups_;
   std::vector<rclcpp::Subscription<ObjectList>::SharedPtr> object_subs_;
-  // Guarded by update_mutex_: written by ObjectsDetectCallback, read by the worker.
+  // Guarded by update_mutex_: written by ObjectsDetectCallback and, when the
+  // threshold changes, SetParametersCallback; read by the worker.
   std::vector<bool> object_too_close_;
-  // Constructor only; read by ObjectsDetectCallback.
+  // Guarded by update_mutex_: set by the constructor and SetParametersCallback,
+  // read by ObjectsDetectCallback.
   float env_stop_threshold_{1.2F};
   // Proximity worker only (the tree sees it through the blackboard entry).
   bool env_detect_stop_{false};
@@ -147,6 +155,16 @@ private:
   // One byte per topic (not packed bits), as different topics' callbacks run
   // at the same time; each entry is touched by its own topic's callbacks only.
   std::vector<char> non_finite_distance_warned_;
+
+  // Guarded by update_mutex_: per topic, the distance its flag was last
+  // judged on (+infinity: no object counts; -infinity: an object of unknown
+  // distance), so that a new threshold re-judges every flag at once.
+  std::vector<float> nearest_object_distance_;
+  // Constructor only: the names of the parameters the node was started with,
+  // sorted, which SetParametersCallback keeps as they are.
+  std::vector<std::string> start_up_parameters_;
+  // Constructor only; keeps SetParametersCallback registered with rclcpp.
+  OnSetParametersCallbackHandle::SharedPtr set_parameters_callback_handle_;
 };
 
 }  // namespace vantrelo_arm

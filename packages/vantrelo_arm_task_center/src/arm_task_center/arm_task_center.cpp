@@ -5,12 +5,11 @@
 // the status timer and the proximity worker.
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 
-#include <fmt/format.h>
-
-#include <cmath>
+#include <algorithm>
 #include <functional>
 #include <limits>
 
+#include "parameter_changes.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm
@@ -62,15 +61,11 @@ ArmTaskCenter::ArmTaskCenter() : rclcpp::Node(fixed_names::kNodeName, TaskCenter
 
   double env_stop_threshold = 0.0;
   if (this->get_parameter("env_stop_threshold", env_stop_threshold)) {
-    env_stop_threshold_ = static_cast<float>(env_stop_threshold);
-    // A threshold of NaN or 0 never stops the arm, one of infinity always
-    // does: refuse both rather than run a monitor that cannot work.
-    if (!std::isfinite(env_stop_threshold_) || !(env_stop_threshold_ > 0.0F)) {
-      throw rclcpp::exceptions::InvalidParameterValueException(fmt::format(
-        "parameter 'env_stop_threshold' must be a finite number greater than 0 (at most {}), "
-        "got {}",
-        std::numeric_limits<float>::max(), env_stop_threshold));
+    // Refused rather than run a monitor that cannot work.
+    if (const auto problem = StopThresholdProblem(env_stop_threshold)) {
+      throw rclcpp::exceptions::InvalidParameterValueException(*problem);
     }
+    env_stop_threshold_ = static_cast<float>(env_stop_threshold);
   } else {
     env_stop_threshold_ = 1.2F;
   }
@@ -94,6 +89,14 @@ ArmTaskCenter::ArmTaskCenter() : rclcpp::Node(fixed_names::kNodeName, TaskCenter
 
   object_too_close_.resize(topics.size(), false);
   non_finite_distance_warned_.resize(topics.size(), 0);
+  nearest_object_distance_.resize(topics.size(), std::numeric_limits<float>::infinity());
+
+  // Nothing can ask for a change before the executor serves the node, which is
+  // after init() has read the rest; from then on only the threshold may change.
+  start_up_parameters_ = this->list_parameters({}, 0).names;
+  std::sort(start_up_parameters_.begin(), start_up_parameters_.end());
+  set_parameters_callback_handle_ = this->add_on_set_parameters_callback(
+    std::bind(&ArmTaskCenter::SetParametersCallback, this, _1));
 
   update_thread_ = std::thread(&ArmTaskCenter::UpdateThreadFun, this);
 }

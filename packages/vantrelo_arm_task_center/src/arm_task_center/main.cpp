@@ -2,14 +2,18 @@
 // SPDX-License-Identifier: Apache-2.0
 
 // Process entry of the arm task center: init ROS 2, build and initialise the
-// node, serve it on an 8-thread executor until SIGINT or SIGTERM. A signal
-// during start-up is a normal stop as well.
+// node, serve it on an 8-thread executor until SIGINT, SIGTERM or SIGHUP. A
+// signal during start-up is a normal stop as well. The robot starts it through
+// the `arm_task_center` program (start_stage.cpp), which holds the stop
+// signals while this program's libraries load.
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <rclcpp/rclcpp.hpp>
 #include <utility>
 
+#include "standard_streams.hpp"
+#include "stop_signals.hpp"
 #include "task_threads.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 
@@ -35,12 +39,18 @@ int StopNormally(
 
 int main(int argc, char ** argv)
 {
+  // Started through the start stage, the stop signals are held already; from
+  // here on they are in any case, until rclcpp's handlers can act on them.
+  vantrelo_arm::HoldStopSignals();
+  vantrelo_arm::MakeStandardStreamsSafe();
+
   std::shared_ptr<vantrelo_arm::ArmTaskCenter> node;
   std::shared_ptr<rclcpp::executors::MultiThreadedExecutor> executor;
   bool initialised = false;
   try {
     rclcpp::init(argc, argv, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::All);
     initialised = true;
+    vantrelo_arm::ReleaseStopSignals();
     node = std::make_shared<vantrelo_arm::ArmTaskCenter>();
     node->init();
     // A signal during init() (the tree-load retries end on it) has shut the

@@ -29,6 +29,7 @@ void ArmTaskCenter::ObjectsDetectCallback(
     non_finite_distance_warned_[index] = 0;
     std::lock_guard<std::mutex> lock(update_mutex_);
     object_too_close_[index] = false;
+    nearest_object_distance_[index] = std::numeric_limits<float>::infinity();
     return;
   }
 
@@ -64,6 +65,8 @@ void ArmTaskCenter::ObjectsDetectCallback(
 
   std::lock_guard<std::mutex> lock(update_mutex_);
   object_too_close_[index] = unknown_distance != nullptr || env_stop_threshold_ > min_distance;
+  nearest_object_distance_[index] =
+    unknown_distance != nullptr ? -std::numeric_limits<float>::infinity() : min_distance;
 }
 
 void ArmTaskCenter::UpdateThreadFun()

@@ -316,12 +316,19 @@ SetParametersResult NodeParameters::set_parameters_atomically(
     }
   }
 
+  // A value of type NOT_SET undeclares; as in rclcpp, that is refused for a statically typed
+  // parameter before any type check or callback sees it.
   std::vector<std::string> to_undeclare;
   for (const rclcpp::Parameter & parameter : to_set) {
     const auto found = parameters_.find(parameter.get_name());
     if (
       parameter.get_type() == PARAMETER_NOT_SET && found != parameters_.end() &&
       found->second.value.get_type() != PARAMETER_NOT_SET) {
+      if (!found->second.descriptor.dynamic_typing) {
+        result.successful = false;
+        result.reason = "cannot undeclare an statically typed parameter";
+        return result;
+      }
       to_undeclare.push_back(parameter.get_name());
     }
   }

@@ -39,9 +39,12 @@ bool to_parameters(
   }
 }
 
+// `not_declared_reason`: what the answer says when a name was never declared (rclcpp's
+// set_parameters passes the exception's text, set_parameters_atomically a fixed one).
 rcl_interfaces::msg::SetParametersResult set_atomically(
   node_interfaces::NodeParameters & parameters,
-  const std::vector<rcl_interfaces::msg::Parameter> & messages)
+  const std::vector<rcl_interfaces::msg::Parameter> & messages,
+  const char * not_declared_reason = nullptr)
 {
   rcl_interfaces::msg::SetParametersResult result;
   std::vector<rclcpp::Parameter> to_set;
@@ -53,7 +56,7 @@ rcl_interfaces::msg::SetParametersResult set_atomically(
   } catch (const rclcpp::exceptions::ParameterNotDeclaredException & ex) {
     RCLCPP_DEBUG(service_logger(), "Failed to set parameters: %s", ex.what());
     result.successful = false;
-    result.reason = ex.what();
+    result.reason = not_declared_reason != nullptr ? not_declared_reason : ex.what();
   } catch (const rclcpp::exceptions::InvalidParametersException & ex) {
     result.successful = false;
     result.reason = ex.what();
@@ -113,7 +116,8 @@ void answer(
   const srv::SetParametersAtomically::Request & request,
   srv::SetParametersAtomically::Response & response)
 {
-  response.result = set_atomically(parameters, request.parameters);
+  response.result = set_atomically(
+    parameters, request.parameters, "One or more parameters were not declared before setting");
 }
 
 void answer(
