@@ -45,8 +45,7 @@ ArmTaskCenter::ArmTaskCenter() : rclcpp::Node("vantrelo_arm_task_center", TaskCe
 
   std::string exception_handle_service = "/exception_handle";
   this->get_parameter("exception_handle_service", exception_handle_service);
-  exception_handle_client_ = this->create_client<ExceptionHandleSrv>(
-    exception_handle_service, rmw_qos_profile_services_default);
+  exception_handle_client_ = this->create_client<ExceptionHandleSrv>(exception_handle_service);
 
   std::string exception_handle_topic = "/exception_handle";
   this->get_parameter("exception_handle_topic", exception_handle_topic);
