@@ -57,13 +57,21 @@ export PYTHONNOUSERSITE=1
 # ros_environment's set-up fills in both when unset (ROS_LOCALHOST_ONLY=0,
 # ROS_AUTOMATIC_DISCOVERY_RANGE=SUBNET): to stay on loopback with a genuine
 # ROS 2, set them before sourcing its setup.bash.
-if [[ -z "${ROS_LOCALHOST_ONLY:-}" && -z "${ROS_AUTOMATIC_DISCOVERY_RANGE:-}" &&
-  -z "${CYCLONEDDS_URI:-}" ]]; then
+loopback_only_uri='<CycloneDDS><Domain><General><Interfaces><NetworkInterface address="127.0.0.1"/></Interfaces></General></Domain></CycloneDDS>'
+if [[ -z "${CYCLONEDDS_URI:-}" ]]; then
   case "${ROS_DISTRO:-}" in
-    ''|humble) export ROS_LOCALHOST_ONLY=1 ;;
+    '' | humble)
+      if [[ -z "${ROS_LOCALHOST_ONLY:-}" ]]; then
+        export ROS_LOCALHOST_ONLY=1
+      fi
+      ;;
     *)
-      export ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST
-      export CYCLONEDDS_URI='<CycloneDDS><Domain><General><Interfaces><NetworkInterface address="127.0.0.1"/></Interfaces></General></Domain></CycloneDDS>'
+      if [[ -z "${ROS_LOCALHOST_ONLY:-}" && -z "${ROS_AUTOMATIC_DISCOVERY_RANGE:-}" ]]; then
+        export ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST
+      fi
+      if [[ "${ROS_AUTOMATIC_DISCOVERY_RANGE:-}" == LOCALHOST || "${ROS_LOCALHOST_ONLY:-}" == 1 ]]; then
+        export CYCLONEDDS_URI="$loopback_only_uri"
+      fi
       ;;
   esac
 fi
