@@ -6,6 +6,7 @@
 // timeline, the page in a headless browser, and a monitoring port that is absent.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +36,14 @@ using vantrelo_arm_tools::test::run_armctl;
 using vantrelo_arm_tools::test::SampleNode;
 
 std::optional<std::string> g_shared_network_reason;
+
+// A file of this process's own: suites of two workspaces (or two ROS 2
+// stacks) may run at once on one machine, and two recorders appending to one
+// file garble each other's lines.
+std::string TempPath(const std::string & stem, const std::string & extension)
+{
+  return ::testing::TempDir() + "/" + stem + "_" + std::to_string(::getpid()) + "." + extension;
+}
 
 constexpr const char * kMonitorPort = "1667";
 constexpr const char * kHoldLine = "holding still until the stop request clears";
@@ -127,7 +136,7 @@ TEST(ArmctlTreeWithoutNode, AbsentMonitoringPortIsAClearErrorWithExit1)
 
 TEST(ArmctlTreeWithoutNode, RefusesBadOptionsAndRecordFiles)
 {
-  const std::string bad_record = ::testing::TempDir() + "/armctl_tree_bad.jsonl";
+  const std::string bad_record = TempPath("armctl_tree_bad", "jsonl");
   std::ofstream(bad_record) << "{\"event\":\"start\",\"t\":0}\n{\"event\":\"status\",\"t\":1}\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
     {{"tree", "--host", "127.0.0.1;tcp://10.0.0.1"}, "not a host name"},
@@ -258,7 +267,7 @@ private:
 
 TEST(ArmctlTreeWithoutNode, SamplesStatusesFromAPortWithoutRecording)
 {
-  const std::string record = ::testing::TempDir() + "/armctl_tree_sampled.jsonl";
+  const std::string record = TempPath("armctl_tree_sampled", "jsonl");
   PortWithoutRecording port(19671);
   const auto outcome =
     run_armctl({"tree", "--port", "19671", "--record", record, "--duration", "1.5"}, 20s);
@@ -315,8 +324,8 @@ TEST_F(SampleTaskCenter, OnceShowsTheRunningPathDuringAHold)
 
 TEST_F(SampleTaskCenter, RecordHoldsTheTransitionsOfASuccessAndAFailingGrab)
 {
-  const std::string record = ::testing::TempDir() + "/armctl_tree_record.jsonl";
-  const std::string picture = ::testing::TempDir() + "/armctl_tree_record.svg";
+  const std::string record = TempPath("armctl_tree_record", "jsonl");
+  const std::string picture = TempPath("armctl_tree_record", "svg");
   test_support::ChildProcess recorder(
     ARMCTL_PATH, {"tree", "--record", record, "--duration", "60"});
   // The first snapshot is drawn once the tree and its statuses are in the file.
