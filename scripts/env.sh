@@ -66,8 +66,30 @@ export PYTHONNOUSERSITE=1
 # rmw_cyclonedds_cpp adds its own loopback interface on top of the URI's when
 # ROS_LOCALHOST_ONLY=1 and then refuses to start ("the same interface may not
 # be selected twice"), so the URI must select the interfaces alone.
-if [[ -z "${ROS_LOCALHOST_ONLY:-}" && -z "${CYCLONEDDS_URI:-}" ]]; then
-  export ROS_LOCALHOST_ONLY=1
+# Jazzy's rcl calls ROS_LOCALHOST_ONLY deprecated (a warning at every start)
+# and takes ROS_AUTOMATIC_DISCOVERY_RANGE; with LOCALHOST, its
+# rmw_cyclonedds_cpp still selects the machine's network interface and sends
+# data to that address, so the loopback interface is chosen as well.
+# ros_environment's set-up fills in both when unset (ROS_LOCALHOST_ONLY=0,
+# ROS_AUTOMATIC_DISCOVERY_RANGE=SUBNET): to stay on loopback with a genuine
+# ROS 2, set them before sourcing its setup.bash.
+loopback_only_uri='<CycloneDDS><Domain><General><Interfaces><NetworkInterface address="127.0.0.1"/></Interfaces></General></Domain></CycloneDDS>'
+if [[ -z "${CYCLONEDDS_URI:-}" ]]; then
+  case "${ROS_DISTRO:-}" in
+    '' | humble)
+      if [[ -z "${ROS_LOCALHOST_ONLY:-}" ]]; then
+        export ROS_LOCALHOST_ONLY=1
+      fi
+      ;;
+    *)
+      if [[ -z "${ROS_LOCALHOST_ONLY:-}" && -z "${ROS_AUTOMATIC_DISCOVERY_RANGE:-}" ]]; then
+        export ROS_AUTOMATIC_DISCOVERY_RANGE=LOCALHOST
+      fi
+      if [[ "${ROS_AUTOMATIC_DISCOVERY_RANGE:-}" == LOCALHOST || "${ROS_LOCALHOST_ONLY:-}" == 1 ]]; then
+        export CYCLONEDDS_URI="$loopback_only_uri"
+      fi
+      ;;
+  esac
 fi
 
 colcon_common_args=(--log-base "$WS_LOG_BASE")
@@ -84,8 +106,10 @@ colcon_build_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base 
 colcon_test_args=(--merge-install --build-base "$WS_BUILD_BASE" --install-base "$WS_INSTALL_BASE"
   --base-paths "${ws_base_paths[@]}")
 # colcon takes everything after --cmake-args as CMake arguments: keep it last.
+# The repository's style for ament_clang_format, not the installed linter's
+# default (Jazzy's puts an enum's brace on a line of its own).
 colcon_cmake_args=(--cmake-args -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  "${ws_wire_cmake_args[@]}")
+  "-Dament_cmake_clang_format_CONFIG_FILE=$WS_ROOT/.clang-format" "${ws_wire_cmake_args[@]}")
 # WS_DEBUG_INFO=lines keeps only line tables (-g1): about a third less compile
 # time, and stack traces still name files and lines. CI builds so.
 case "${WS_DEBUG_INFO:-full}" in

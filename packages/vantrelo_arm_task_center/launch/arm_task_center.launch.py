@@ -4,37 +4,76 @@
 """Starts the arm task center with a parameter file.
 
     ros2 launch vantrelo_arm_task_center arm_task_center.launch.py \
-        [params_file:=<yaml>] [namespace:=<ns>] [log_level:=info]
+        [params_file:=<yaml>] [namespace:=<ns>] [log_level:=info] \
+        [action_name:=<name>] [stop_topic:=<name>] [status_topic:=<name>] \
+        [exception_handle:=<name>] [exception_service:=<name>] [exception_topic:=<name>]
 
 The node's endpoint names in the sample parameter file are absolute, so a
-namespace alone does not separate two arms on one network: give each arm its
-own parameter file, or remap the names. For a second arm, for example:
+namespace alone does not separate two arms on one network. The name arguments
+set the node's own name parameters (left empty, the parameter file's names
+stand): Humble's rcl applies no remapping rule to an action name, so only the
+parameter moves the action server on every distribution. `exception_handle`
+names both the exception service and the exception topic, unless
+`exception_service` or `exception_topic` names one of them. The status topic
+has no parameter: `status_topic` is a remapping rule. For a second arm:
 
     ros2 launch vantrelo_arm_task_center arm_task_center.launch.py namespace:=arm2 \
-        stop_topic:=/arm2/stop action_name:=/arm2/arm_task_center \
+        action_name:=/arm2/arm_task_center stop_topic:=/arm2/stop \
         status_topic:=/arm2/task_center_status exception_handle:=/arm2/exception_handle
-
-(the same as the node's own remapping rules, e.g. /robot/stop_topic:=/arm2/stop).
 """
 
 import os
 
 from ament_index_python.packages import get_package_share_directory
 from launch import LaunchDescription
-from launch.actions import DeclareLaunchArgument
+from launch.actions import DeclareLaunchArgument, OpaqueFunction
 from launch.substitutions import LaunchConfiguration
 from launch_ros.actions import Node
 
 _PACKAGE = 'vantrelo_arm_task_center'
 
-# Remappable endpoint names: launch argument, the sample parameter file's name.
-_REMAPPABLE = [
-    ('stop_topic', '/robot/stop_topic'),
-    ('action_name', '/vantrelo_arm_action/arm_task_center'),
-    ('status_topic', '/vantrelo_arm/task_center_status'),
-    # The exception service and topic share this name: one rule remaps both.
-    ('exception_handle', '/exception_handle'),
+# Launch argument, the node's parameters it sets. Later rows win, so the
+# specific exception arguments override the shared one.
+NAME_ARGUMENTS = [
+    ('action_name', ('arm_task_center_action',)),
+    ('stop_topic', ('arm_stop_topic',)),
+    ('exception_handle', ('exception_handle_service', 'exception_handle_topic')),
+    ('exception_service', ('exception_handle_service',)),
+    ('exception_topic', ('exception_handle_topic',)),
 ]
+STATUS_TOPIC = '/vantrelo_arm/task_center_status'
+
+
+def endpoint_parameters(names):
+    """Map {launch argument: name} to the parameter overrides of the names given."""
+    parameters = {}
+    for argument, targets in NAME_ARGUMENTS:
+        if names.get(argument):
+            for target in targets:
+                parameters[target] = names[argument]
+    return parameters
+
+
+def _start_node(context):
+    names = {argument: LaunchConfiguration(argument).perform(context)
+             for argument, _ in NAME_ARGUMENTS}
+    parameters = [LaunchConfiguration('params_file')]
+    overrides = endpoint_parameters(names)
+    if overrides:
+        parameters.append(overrides)
+    status_topic = LaunchConfiguration('status_topic').perform(context)
+    remappings = [(STATUS_TOPIC, status_topic)] if status_topic else []
+    return [Node(
+        package=_PACKAGE,
+        executable='arm_task_center',
+        name='vantrelo_arm_task_center',
+        namespace=LaunchConfiguration('namespace'),
+        parameters=parameters,
+        remappings=remappings,
+        ros_arguments=['--log-level', LaunchConfiguration('log_level')],
+        output='screen',
+        emulate_tty=True,
+    )]
 
 
 def generate_launch_description():
@@ -50,23 +89,12 @@ def generate_launch_description():
         DeclareLaunchArgument(
             'log_level', default_value='info',
             description='Log level of the rclcpp loggers (the log lines follow SPDLOG_LEVEL)'),
+        DeclareLaunchArgument(
+            'status_topic', default_value='',
+            description='Topic of the status heartbeat in place of ' + STATUS_TOPIC),
     ]
-    remappings = []
-    for argument, default_name in _REMAPPABLE:
+    for argument, targets in NAME_ARGUMENTS:
         arguments.append(DeclareLaunchArgument(
-            argument, default_value=default_name,
-            description='Name the node uses in place of ' + default_name))
-        remappings.append((default_name, LaunchConfiguration(argument)))
-
-    node = Node(
-        package=_PACKAGE,
-        executable='arm_task_center',
-        name='vantrelo_arm_task_center',
-        namespace=LaunchConfiguration('namespace'),
-        parameters=[LaunchConfiguration('params_file')],
-        remappings=remappings,
-        ros_arguments=['--log-level', LaunchConfiguration('log_level')],
-        output='screen',
-        emulate_tty=True,
-    )
-    return LaunchDescription(arguments + [node])
+            argument, default_value='',
+            description='Sets ' + ' and '.join(targets) + ' (empty: the parameter file\'s)'))
+    return LaunchDescription(arguments + [OpaqueFunction(function=_start_node)])

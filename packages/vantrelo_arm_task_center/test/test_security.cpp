@@ -6,7 +6,8 @@
 // exception service and its heartbeat reaches armctl echo, while this
 // unsecured test process sees none of it; each enclave may do only what its
 // role needs (a detector's sends no goal and sets no parameter); a missing
-// enclave stops start-up under Enforce and only warns under Permissive.
+// enclave stops start-up under Enforce and, under Permissive, leaves the node
+// talking unsecured.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -32,6 +33,10 @@ using test_support::TestTaskMode;
 
 namespace
 {
+
+// The test's CMake sets GENUINE_RCL_MAJOR to the major version of the rcl the
+// node runs on, 0 where compat's rclcpp stands in for rclcpp and rcl.
+constexpr bool kGenuineRcl = GENUINE_RCL_MAJOR > 0;
 
 std::string Armctl()
 {
@@ -244,13 +249,16 @@ TEST_F(SecuredNode, MissingEnclaveUnderPermissiveWarnsAndTalksUnsecured)
   auto node =
     StartNode(Secured(setup_.Environment(), keystore.path(), "Permissive"), "/arm_task_center");
   ASSERT_TRUE(node->WaitForLineContaining("observe_joints_:", 20s)) << node->Stderr();
-  EXPECT_NE(
-    node->Stderr().find(
-      "SECURITY ERROR: directory '" + keystore.path() +
-      "/enclaves/arm_task_center' does not exist. ROS_SECURITY_STRATEGY is not 'Enforce': "
-      "starting without DDS Security"),
-    std::string::npos)
-    << node->Stderr();
+  // Genuine rcl falls back to unsecured DDS without a word; compat says why.
+  if (!kGenuineRcl) {
+    EXPECT_NE(
+      node->Stderr().find(
+        "SECURITY ERROR: directory '" + keystore.path() +
+        "/enclaves/arm_task_center' does not exist. ROS_SECURITY_STRATEGY is not 'Enforce': "
+        "starting without DDS Security"),
+      std::string::npos)
+      << node->Stderr();
+  }
 
   test_support::RosPeer peer;
   peer.ServeExceptionHandling(true, 0ms);

@@ -6,10 +6,25 @@
 #include <future>
 #include <utility>
 
+#if __has_include("rclcpp/version.h")
+#include "rclcpp/version.h"
+#endif
 #include "vantrelo_protocol/fixed_names.hpp"
 
 namespace test_support
 {
+namespace
+{
+
+// Humble's rclcpp takes a service's QoS as rmw_qos_profile_t only; from
+// rclcpp 17 on it takes rclcpp::QoS, and Jazzy's deprecates the older kind.
+#if defined(RCLCPP_VERSION_MAJOR) && RCLCPP_VERSION_MAJOR >= 17
+rclcpp::QoS ServicesQos() { return rclcpp::ServicesQoS(); }
+#else
+rmw_qos_profile_t ServicesQos() { return rmw_qos_profile_services_default; }
+#endif
+
+}  // namespace
 
 using ExceptionHandleSrv = vantrelo_protocol::srv::ExceptionHandleSrv;
 
@@ -157,7 +172,7 @@ void RosPeer::ServeExceptionHandling(bool ret, std::chrono::milliseconds delay)
       std::this_thread::sleep_for(delay);
       response->ret = ret;
     },
-    rmw_qos_profile_services_default, reentrant_group_);
+    ServicesQos(), reentrant_group_);
 }
 
 void RosPeer::HoldExceptionRequests()
@@ -171,7 +186,7 @@ void RosPeer::HoldExceptionRequests()
       exception_requests_.push_back(request->status_code);
       held_requests_.push_back(header);
     },
-    rmw_qos_profile_services_default, reentrant_group_);
+    ServicesQos(), reentrant_group_);
 }
 
 void RosPeer::AnswerHeldRequests(bool ret)

@@ -15,11 +15,22 @@
 #include "shutdown_aware_wait.hpp"
 #include "tool_node.hpp"
 #include "vantrelo_protocol/srv/exception_handle_srv.hpp"
+#if __has_include("rclcpp/version.h")
+#include "rclcpp/version.h"
+#endif
 
 namespace vantrelo_arm_tools
 {
 namespace
 {
+
+// Humble's rclcpp takes a service's QoS as rmw_qos_profile_t only; from
+// rclcpp 17 on it takes rclcpp::QoS, and Jazzy's deprecates the older kind.
+#if defined(RCLCPP_VERSION_MAJOR) && RCLCPP_VERSION_MAJOR >= 17
+rclcpp::QoS ServicesQos() { return rclcpp::ServicesQoS(); }
+#else
+rmw_qos_profile_t ServicesQos() { return rmw_qos_profile_services_default; }
+#endif
 
 using ExceptionHandleSrv = vantrelo_protocol::srv::ExceptionHandleSrv;
 using Seconds = std::chrono::duration<double>;
@@ -106,7 +117,7 @@ int ExceptionServiceCommand::run()
         " ret=" + (answer ? "true" : "false"));
       counter->add();
     },
-    rmw_qos_profile_services_default, group);
+    ServicesQos(), group);
 
   BackgroundSpin spin(node, kServingThreads);
   print_line(

@@ -64,14 +64,20 @@ TEST_F(ParamTest, ListsGetsAndDumpsAsRos2Param)
 {
   const auto listed = param({"list", node_name_});
   EXPECT_EQ(listed.exit_code, 0) << listed.error_text;
-  EXPECT_EQ(
-    listed.lines, std::vector<std::string>(
-                    {"  env_stop_threshold", "  objects_detect_topics",
-                     "  qos_overrides./parameter_events.publisher.depth",
-                     "  qos_overrides./parameter_events.publisher.durability",
-                     "  qos_overrides./parameter_events.publisher.history",
-                     "  qos_overrides./parameter_events.publisher.reliability", "  robot.model",
-                     "  use_sim_time"}));
+  std::vector<std::string> expected_list{
+    "  env_stop_threshold",
+    "  objects_detect_topics",
+    "  qos_overrides./parameter_events.publisher.depth",
+    "  qos_overrides./parameter_events.publisher.durability",
+    "  qos_overrides./parameter_events.publisher.history",
+    "  qos_overrides./parameter_events.publisher.reliability",
+    "  robot.model",
+    "  use_sim_time"};
+  // Jazzy's nodes declare one more of their own.
+  if (target_->has_parameter("start_type_description_service")) {
+    expected_list.insert(expected_list.end() - 1, "  start_type_description_service");
+  }
+  EXPECT_EQ(listed.lines, expected_list);
 
   struct Case
   {

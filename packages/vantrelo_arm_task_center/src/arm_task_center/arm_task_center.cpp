@@ -48,8 +48,7 @@ ArmTaskCenter::ArmTaskCenter() : rclcpp::Node(fixed_names::kNodeName, TaskCenter
 
   std::string exception_handle_service = fixed_names::kExceptionService;
   this->get_parameter(fixed_names::kExceptionServiceParameter, exception_handle_service);
-  exception_handle_client_ = this->create_client<ExceptionHandleSrv>(
-    exception_handle_service, rmw_qos_profile_services_default);
+  exception_handle_client_ = this->create_client<ExceptionHandleSrv>(exception_handle_service);
 
   std::string exception_handle_topic = fixed_names::kExceptionTopic;
   this->get_parameter(fixed_names::kExceptionTopicParameter, exception_handle_topic);

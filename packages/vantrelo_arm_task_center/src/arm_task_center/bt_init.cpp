@@ -130,7 +130,7 @@ bool ArmTaskCenter::LoadBehaviorTree()
     return false;
   }
 
-  rclcpp::GenericRate<std::chrono::steady_clock> rate(std::chrono::milliseconds(100));
+  rclcpp::WallRate rate(std::chrono::milliseconds(100));
   LOG_INFO("bt_xml_file: {}", bt_xml_file_);
 
   while (true) {
