@@ -7,6 +7,7 @@
 // `RaiseSigintOnBuild` / `RaiseSigtermOnBuild` signal the process while the
 // tree is built, so start-up goes on with ROS already shut down.
 #include <behaviortree_cpp/bt_factory.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -116,9 +117,10 @@ public:
   RaiseSignalOnBuild(const std::string & name, const BT::NodeConfig & config)
   : BT::SyncActionNode(name, config)
   {
-    std::raise(SignalNumber);
-    // rclcpp shuts down on its own signal thread: wait for it, so init()
-    // surely ends on a shut-down context.
+    // To the process, as a signal from outside comes (raise() would aim it
+    // at this thread alone, which holds it). The node shuts down on another
+    // thread: wait for it, so init() surely ends on a shut-down context.
+    kill(getpid(), SignalNumber);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (rclcpp::ok() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

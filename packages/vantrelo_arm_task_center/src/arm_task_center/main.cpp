@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <rclcpp/rclcpp.hpp>
 #include <utility>
 
@@ -40,17 +41,22 @@ int StopNormally(
 int main(int argc, char ** argv)
 {
   // Started through the start stage, the stop signals are held already; from
-  // here on they are in any case, until rclcpp's handlers can act on them.
+  // here on they are in any case, until the watcher takes them.
   vantrelo_arm::HoldStopSignals();
   vantrelo_arm::MakeStandardStreamsSafe();
 
+  // Declared before the node and the executor: it outlives them, so a signal
+  // during their teardown is taken (and ignored) rather than ending the process.
+  std::optional<vantrelo_arm::StopSignalWatcher> stop_signals;
   std::shared_ptr<vantrelo_arm::ArmTaskCenter> node;
   std::shared_ptr<rclcpp::executors::MultiThreadedExecutor> executor;
   bool initialised = false;
   try {
-    rclcpp::init(argc, argv, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::All);
+    // SIGINT and SIGTERM (and SIGHUP) shut the default context down through
+    // the watcher, not rclcpp's handlers (see stop_signals.cpp).
+    rclcpp::init(argc, argv, rclcpp::InitOptions(), rclcpp::SignalHandlerOptions::None);
     initialised = true;
-    vantrelo_arm::ReleaseStopSignals();
+    stop_signals.emplace();
     node = std::make_shared<vantrelo_arm::ArmTaskCenter>();
     node->init();
     // A signal during init() (the tree-load retries end on it) has shut the

@@ -1,19 +1,19 @@
 // Copyright 2026 Vantrelo arm task center contributors
 // SPDX-License-Identifier: Apache-2.0
 
-// rclcpp turns SIGINT and SIGTERM into a shutdown of its context, but only
-// from the end of rclcpp::init on; before that (libraries loading, arguments
-// parsed) their default action ends the process with 130 or 143. It leaves
-// SIGHUP (the controlling terminal or session went away) at its default, which
-// ends the process in the middle of a task, without halting the tree. Only
-// plain POSIX calls here, so this works the same over any rclcpp.
+// Before rclcpp::init (libraries loading, arguments parsed) the default action
+// of SIGINT and SIGTERM ends the process with 130 or 143, and SIGHUP (the
+// controlling terminal or session went away) ends it in the middle of a task,
+// without halting the tree: all three are blocked from the start and taken
+// here. rclcpp's own handlers are not installed: they log from signal context,
+// which deadlocks when the signal lands while another thread holds the
+// logger's lock or is inside malloc (seen on Humble and Jazzy).
 #include "stop_signals.hpp"
 
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <rclcpp/rclcpp.hpp>
 
 namespace vantrelo_arm
 {
@@ -27,22 +27,10 @@ sigset_t StopSignalSet()
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  // Started with SIGHUP ignored (nohup), the process keeps ignoring it: an
+  // ignored signal is discarded, blocked or not, and never reaches sigwait.
   sigaddset(&set, SIGHUP);
   return set;
-}
-
-// SIGHUP asks for the same stop as SIGTERM, through rclcpp's own path. SIGINT
-// and SIGTERM arrive here when rclcpp's handler chains to it, and once
-// rclcpp::shutdown has put this handler back: the process is then already
-// stopping, and a further request must not cut its teardown (a task's halt
-// and result) short, as the default action would.
-extern "C" void OnStopSignal(int signal_number)
-{
-  if (signal_number == SIGHUP) {
-    const int saved_errno = errno;
-    kill(getpid(), SIGTERM);
-    errno = saved_errno;
-  }
 }
 
 }  // namespace
@@ -51,28 +39,38 @@ void HoldStopSignals()
 {
   const sigset_t stop = StopSignalSet();
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-
-  struct sigaction action
-  {
-  };
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  // Started with SIGHUP ignored (nohup), the process keeps ignoring it.
-  struct sigaction hangup
-  {
-  };
-  if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) {
-    sigaction(SIGHUP, &action, nullptr);
-  }
+  // A program started in the background of a non-interactive shell inherits
+  // SIGINT ignored, and an ignored signal never reaches sigwait; rclcpp's
+  // handlers replaced that disposition too. Blocked, the default action
+  // cannot end the process.
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
 }
 
-void ReleaseStopSignals()
+StopSignalWatcher::StopSignalWatcher() : thread_([this] { Watch(); }) {}
+
+StopSignalWatcher::~StopSignalWatcher()
+{
+  leaving_ = true;
+  // Aimed at the watcher thread, where it is taken by sigwait like any other.
+  pthread_kill(thread_.native_handle(), SIGTERM);
+  thread_.join();
+}
+
+void StopSignalWatcher::Watch()
 {
   const sigset_t stop = StopSignalSet();
-  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  for (;;) {
+    int signal_number = 0;
+    if (sigwait(&stop, &signal_number) != 0) {
+      continue;
+    }
+    if (leaving_) {
+      return;
+    }
+    RCLCPP_INFO(rclcpp::get_logger("rclcpp"), "signal_handler(signum=%d)", signal_number);
+    rclcpp::shutdown(nullptr, "signal handler");
+  }
 }
 
 }  // namespace vantrelo_arm
