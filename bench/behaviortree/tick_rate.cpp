@@ -84,5 +84,8 @@ int main(int argc, char ** argv)
   const double observed = ticksPerSecond(tree, seconds);
   std::cout << "with Groot2Publisher on port " << port << ": " << static_cast<int64_t>(observed)
             << " ticks/s (" << 1e6 / observed << " us per tick)" << std::endl;
+  // For scripts (bench/compare): `figure <name> <value>`.
+  std::cout << "figure bt_ticks_per_s " << bare << "\nfigure bt_groot2_ticks_per_s " << observed
+            << std::endl;
   return 0;
 }
