@@ -105,13 +105,28 @@ ProcessSample SampleProcess(pid_t pid)
   return sample;
 }
 
-double CpuPercent(const ProcessSample & first, const ProcessSample & last)
+namespace
+{
+
+double WallSeconds(const ProcessSample & first, const ProcessSample & last)
 {
   const double wall = std::chrono::duration<double>(last.at - first.at).count();
   if (wall <= 0.0) {
     throw std::invalid_argument("CPU samples are not in time order");
   }
-  return 100.0 * (last.on_cpu_seconds - first.on_cpu_seconds) / wall;
+  return wall;
+}
+
+}  // namespace
+
+double CpuPercent(const ProcessSample & first, const ProcessSample & last)
+{
+  return 100.0 * (last.on_cpu_seconds - first.on_cpu_seconds) / WallSeconds(first, last);
+}
+
+double StatCpuPercent(const ProcessSample & first, const ProcessSample & last)
+{
+  return 100.0 * (last.cpu_seconds - first.cpu_seconds) / WallSeconds(first, last);
 }
 
 }  // namespace task_center_bench

@@ -32,6 +32,8 @@ ProcessSample SampleProcess(pid_t pid);
 // time: an idle node uses a few ticks in ten seconds, too few to compare.
 // Threads that end between the samples are not counted.
 double CpuPercent(const ProcessSample & first, const ProcessSample & last);
+// The same from utime + stime, which also hold the time of ended threads.
+double StatCpuPercent(const ProcessSample & first, const ProcessSample & last);
 
 }  // namespace task_center_bench
 
