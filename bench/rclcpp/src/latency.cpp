@@ -309,8 +309,9 @@ int measure(const char * self, int round_trips)
   // For scripts (bench/compare, bench/run_security): `figure <name> <value>`.
   std::printf(
     "figure ping_pong_plain_median_us %.6g\nfigure ping_pong_plain_p99_us %.6g\n"
-    "figure ping_pong_rclcpp_median_us %.6g\nfigure ping_pong_rclcpp_p99_us %.6g\n",
-    plain.median_us, plain.p99_us, ours.median_us, ours.p99_us);
+    "figure ping_pong_rclcpp_median_us %.6g\nfigure ping_pong_rclcpp_p99_us %.6g\n"
+    "figure ping_pong_rclcpp_per_plain_median %.6g\n",
+    plain.median_us, plain.p99_us, ours.median_us, ours.p99_us, ours.median_us / plain.median_us);
   return 0;
 }
 
