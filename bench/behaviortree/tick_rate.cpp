@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -74,7 +75,10 @@ int main(int argc, char ** argv)
   BT::Tree tree = factory.createTreeFromText(hundredNodeTree(), blackboard);
 
   size_t nodes = 0;
-  tree.applyVisitor([&nodes](const BT::TreeNode *) { nodes++; });
+  // BehaviorTree.CPP overloads applyVisitor for const and mutable visitors: a
+  // lambda would match both.
+  const std::function<void(BT::TreeNode *)> count = [&nodes](BT::TreeNode *) { nodes++; };
+  tree.applyVisitor(count);
 
   const double bare = ticksPerSecond(tree, seconds);
   std::cout << "tree of " << nodes << " nodes: " << static_cast<int64_t>(bare) << " ticks/s ("
@@ -84,5 +88,8 @@ int main(int argc, char ** argv)
   const double observed = ticksPerSecond(tree, seconds);
   std::cout << "with Groot2Publisher on port " << port << ": " << static_cast<int64_t>(observed)
             << " ticks/s (" << 1e6 / observed << " us per tick)" << std::endl;
+  // For scripts (bench/compare): `figure <name> <value>`.
+  std::cout << "figure bt_ticks_per_s " << bare << "\nfigure bt_groot2_ticks_per_s " << observed
+            << std::endl;
   return 0;
 }

@@ -106,6 +106,12 @@ void measure(const char * self, const char * mode, int seconds)
     "VmRSS%s, threads%s\n",
     mode, 100.0 * static_cast<double>(after_ns - before_ns) / 1e9 / wall, wall, after - before,
     ticks_per_second, status_field(pid, "VmRSS").c_str(), status_field(pid, "Threads").c_str());
+  // For scripts (bench/compare): `figure <name> <value>`.
+  const std::string name = mode == std::string("timer-node") ? "timer_node_8_threads" : "bare_node";
+  std::printf(
+    "figure %s_cpu_percent %.6g\nfigure %s_vmrss_mib %.6g\n", name.c_str(),
+    100.0 * static_cast<double>(after_ns - before_ns) / 1e9 / wall, name.c_str(),
+    std::strtod(status_field(pid, "VmRSS").c_str(), nullptr) / 1024.0);
   node.Signal(SIGINT);
   node.WaitExit(std::chrono::seconds(10));
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -37,14 +38,14 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kPayloadChars = 59;
 constexpr auto kMatchTimeout = std::chrono::seconds(10);
 
-std::string payload(long sequence)
+std::string payload(int64_t sequence)
 {
   std::string text = std::to_string(sequence);
   text.resize(kPayloadChars, 'x');
   return text;
 }
 
-long sequence_of(const char * text) { return std::strtol(text, nullptr, 10); }
+int64_t sequence_of(const char * text) { return std::strtoll(text, nullptr, 10); }
 
 struct Figures
 {
@@ -109,7 +110,7 @@ int pong_rclcpp()
 std::vector<double> ping_rclcpp(int round_trips)
 {
   auto node = std::make_shared<rclcpp::Node>("latency_ping");
-  std::atomic<long> echoed{-1000};
+  std::atomic<int64_t> echoed{-1000};
   auto publisher = node->create_publisher<std_msgs::msg::String>("/bench/ping", 10);
   auto subscription = node->create_subscription<std_msgs::msg::String>(
     "/bench/pong", 10,
@@ -301,10 +302,16 @@ int measure(const char * self, int round_trips)
   std::printf("64-byte round trip between two processes, %d round trips each\n", round_trips);
   std::printf(
     "  plain Cyclone DDS: median %8.1f us   p99 %8.1f us\n", plain.median_us, plain.p99_us);
-  std::printf("  rclcpp (compat):   median %8.1f us   p99 %8.1f us\n", ours.median_us, ours.p99_us);
+  std::printf("  rclcpp:            median %8.1f us   p99 %8.1f us\n", ours.median_us, ours.p99_us);
   std::printf(
     "  ratio rclcpp/plain: median %.2f   p99 %.2f\n", ours.median_us / plain.median_us,
     ours.p99_us / plain.p99_us);
+  // For scripts (bench/compare, bench/run_security): `figure <name> <value>`.
+  std::printf(
+    "figure ping_pong_plain_median_us %.6g\nfigure ping_pong_plain_p99_us %.6g\n"
+    "figure ping_pong_rclcpp_median_us %.6g\nfigure ping_pong_rclcpp_p99_us %.6g\n"
+    "figure ping_pong_rclcpp_per_plain_median %.6g\n",
+    plain.median_us, plain.p99_us, ours.median_us, ours.p99_us, ours.median_us / plain.median_us);
   return 0;
 }
 

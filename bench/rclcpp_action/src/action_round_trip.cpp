@@ -148,6 +148,11 @@ int measure(int argc, char ** argv, int goals)
     std::printf(
       "  send -> result:   median %8.1f us   p99 %8.1f us   max %8.1f us\n", result.median_us,
       result.p99_us, result.max_us);
+    // For scripts (bench/compare): `figure <name> <value>`.
+    std::printf(
+      "figure action_accepted_median_us %.6g\nfigure action_result_median_us %.6g\n"
+      "figure action_result_p99_us %.6g\n",
+      accepted.median_us, result.median_us, result.p99_us);
   }
 
   executor.cancel();

@@ -89,6 +89,8 @@ int main(int argc, char ** argv)
   std::printf(
     "node declaring them all:         %.3f s (last one %s)\n", node_s,
     declared ? "declared" : "MISSING");
+  // For scripts (bench/compare): `figure <name> <value>`.
+  std::printf("figure params_init_s %.6g\nfigure params_node_s %.6g\n", init_s, node_s);
   node.reset();
   rclcpp::shutdown();
   std::remove(path.c_str());

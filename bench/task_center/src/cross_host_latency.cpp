@@ -21,9 +21,9 @@
 #include "bench_session.hpp"
 #include "figure_table.hpp"
 #include "latency_stats.hpp"
-#include "support/host_network.hpp"
-#include "support/ros_peer.hpp"
-#include "support/task_center_setup.hpp"
+#include "vantrelo_arm_test_support/host_network.hpp"
+#include "vantrelo_arm_test_support/ros_peer.hpp"
+#include "vantrelo_arm_test_support/task_center_setup.hpp"
 
 using namespace std::chrono_literals;
 using task_center_bench::Fixed;

@@ -63,4 +63,10 @@ std::string Fixed(double value, int decimals)
   return text;
 }
 
+void PrintFigure(const std::string & name, double value)
+{
+  std::printf("figure %s %.6g\n", name.c_str(), value);
+  std::fflush(stdout);
+}
+
 }  // namespace task_center_bench

@@ -28,6 +28,10 @@ private:
 // `value` with `decimals` digits after the point.
 std::string Fixed(double value, int decimals);
 
+// One figure for scripts (bench/compare): a line `figure <name> <value>`,
+// the unit at the end of the name.
+void PrintFigure(const std::string & name, double value);
+
 }  // namespace task_center_bench
 
 #endif  // FIGURE_TABLE_HPP_

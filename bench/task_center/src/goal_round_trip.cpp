@@ -93,6 +93,8 @@ int main(int argc, char ** argv)
     std::printf(
       "goals rejected as busy (re-sent): %d; results other than failure/%d: %d\n", trips.rejected,
       kImmediateFailureCode, trips.unexpected);
+    task_center_bench::PrintFigure("goal_round_trip_median_ms", s.median_ms);
+    task_center_bench::PrintFigure("goal_round_trip_p99_ms", s.p99_ms);
   } catch (const std::exception & e) {
     std::fprintf(stderr, "goal_round_trip: %s\n", e.what());
     status = 1;

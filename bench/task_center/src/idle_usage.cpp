@@ -63,6 +63,7 @@ struct Usage
 {
   double cpu_percent = 0.0;
   double cpu_ms = 0.0;
+  double stat_cpu_percent = 0.0;
   int64_t rss_start_kib = 0;
   int64_t rss_end_kib = 0;
   int64_t rss_max_kib = 0;
@@ -83,7 +84,8 @@ Usage Measure(pid_t pid, std::chrono::seconds window)
     usage.rss_max_kib = std::max(usage.rss_max_kib, last.rss_kib);
   }
   usage.cpu_percent = task_center_bench::CpuPercent(first, last);
-  usage.cpu_ms = 1000.0 * (last.cpu_seconds - first.cpu_seconds);
+  usage.cpu_ms = 1000.0 * (last.on_cpu_seconds - first.on_cpu_seconds);
+  usage.stat_cpu_percent = task_center_bench::StatCpuPercent(first, last);
   usage.rss_end_kib = last.rss_kib;
   usage.threads = last.threads;
   return usage;
@@ -120,16 +122,30 @@ int main(int argc, char ** argv)
       static_cast<int64_t>(window.count()));
     task_center_bench::FigureTable table({"figure", "arm_task_center", "minimal_timer_node"});
     table.AddRow(
-      {"CPU, % of one core", Fixed(node.cpu_percent, 2), Fixed(baseline.cpu_percent, 2)});
-    table.AddRow({"CPU time in window, ms", Fixed(node.cpu_ms, 0), Fixed(baseline.cpu_ms, 0)});
+      {"CPU, % of one core", Fixed(node.cpu_percent, 3), Fixed(baseline.cpu_percent, 3)});
+    table.AddRow({"CPU time in window, ms", Fixed(node.cpu_ms, 1), Fixed(baseline.cpu_ms, 1)});
+    table.AddRow(
+      {"CPU, % of one core, in ticks", Fixed(node.stat_cpu_percent, 2),
+       Fixed(baseline.stat_cpu_percent, 2)});
     table.AddRow({"VmRSS at start, MiB", MiB(node.rss_start_kib), MiB(baseline.rss_start_kib)});
     table.AddRow({"VmRSS at end, MiB", MiB(node.rss_end_kib), MiB(baseline.rss_end_kib)});
     table.AddRow({"VmRSS max, MiB", MiB(node.rss_max_kib), MiB(baseline.rss_max_kib)});
     table.AddRow({"threads", std::to_string(node.threads), std::to_string(baseline.threads)});
     table.Print();
     std::printf(
-      "CPU time comes from /proc/<pid>/stat in clock ticks of %.0f ms.\n",
+      "CPU time: run time of the processes' live threads (/proc/<pid>/task/*/schedstat); in\n"
+      "ticks: utime+stime of /proc/<pid>/stat, which counts ended threads too, in ticks of %.0f "
+      "ms.\n",
       1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
+    task_center_bench::PrintFigure("node_idle_cpu_percent", node.cpu_percent);
+    task_center_bench::PrintFigure("node_idle_cpu_ticks_percent", node.stat_cpu_percent);
+    task_center_bench::PrintFigure(
+      "node_vmrss_mib", static_cast<double>(node.rss_end_kib) / 1024.0);
+    task_center_bench::PrintFigure("node_threads", static_cast<double>(node.threads));
+    task_center_bench::PrintFigure("timer_node_idle_cpu_percent", baseline.cpu_percent);
+    task_center_bench::PrintFigure(
+      "timer_node_vmrss_mib", static_cast<double>(baseline.rss_end_kib) / 1024.0);
+    task_center_bench::PrintFigure("timer_node_threads", static_cast<double>(baseline.threads));
   } catch (const std::exception & e) {
     std::fprintf(stderr, "idle_usage: %s\n", e.what());
     status = 1;

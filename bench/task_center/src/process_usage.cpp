@@ -5,9 +5,13 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace task_center_bench
@@ -45,6 +49,26 @@ std::vector<std::string> StatFieldsAfterName(const std::string & path)
   return fields;
 }
 
+// Sum of the first field of /proc/<pid>/task/*/schedstat: nanoseconds each
+// thread has run.
+double OnCpuSeconds(const std::string & dir)
+{
+  int64_t total_ns = 0;
+  std::error_code error;
+  for (const auto & task : std::filesystem::directory_iterator(dir + "/task", error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    int64_t on_cpu_ns = 0;
+    // A thread that ended after the listing has no file left: it is not counted.
+    if (schedstat >> on_cpu_ns) {
+      total_ns += on_cpu_ns;
+    }
+  }
+  if (error) {
+    throw std::runtime_error("cannot list " + dir + "/task: " + error.message());
+  }
+  return static_cast<double>(total_ns) / 1e9;
+}
+
 }  // namespace
 
 ProcessSample SampleProcess(pid_t pid)
@@ -63,6 +87,7 @@ ProcessSample SampleProcess(pid_t pid)
   sample.cpu_seconds =
     static_cast<double>(std::stoull(fields[11]) + std::stoull(fields[12])) / ticks_per_second;
   sample.threads = std::stol(fields[17]);
+  sample.on_cpu_seconds = OnCpuSeconds(dir);
 
   std::istringstream status(ReadFile(dir + "/status"));
   std::string line;
@@ -80,13 +105,28 @@ ProcessSample SampleProcess(pid_t pid)
   return sample;
 }
 
-double CpuPercent(const ProcessSample & first, const ProcessSample & last)
+namespace
+{
+
+double WallSeconds(const ProcessSample & first, const ProcessSample & last)
 {
   const double wall = std::chrono::duration<double>(last.at - first.at).count();
   if (wall <= 0.0) {
     throw std::invalid_argument("CPU samples are not in time order");
   }
-  return 100.0 * (last.cpu_seconds - first.cpu_seconds) / wall;
+  return wall;
+}
+
+}  // namespace
+
+double CpuPercent(const ProcessSample & first, const ProcessSample & last)
+{
+  return 100.0 * (last.on_cpu_seconds - first.on_cpu_seconds) / WallSeconds(first, last);
+}
+
+double StatCpuPercent(const ProcessSample & first, const ProcessSample & last)
+{
+  return 100.0 * (last.cpu_seconds - first.cpu_seconds) / WallSeconds(first, last);
 }
 
 }  // namespace task_center_bench
