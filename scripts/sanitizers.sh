@@ -54,6 +54,8 @@ colcon_cmake_args+=(
   "-DCMAKE_EXE_LINKER_FLAGS=$sanitizer_flags"
   "-DCMAKE_SHARED_LINKER_FLAGS=$sanitizer_flags"
   "-DCMAKE_MODULE_LINKER_FLAGS=$sanitizer_flags"
+  # compat's librclcpp is otherwise built with -Os, which would override -Og.
+  -DRCLCPP_COMPAT_OPTIMIZE_SIZE=OFF --no-warn-unused-cli
 )
 
 # The linters read sources, and the script and deployment-file checks run no
