@@ -6,7 +6,6 @@
 // by a bridge that can lose packets, be cut, or lose the node's host.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +13,6 @@
 #include <iostream>
 #include <memory>
 #include <rclcpp/rclcpp.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,20 +45,6 @@ std::unique_ptr<HostNetwork> network;
 std::string network_unavailable;  // NOLINT(runtime/string)
 std::string network_error;        // NOLINT(runtime/string)
 
-std::string FindArmctl()
-{
-  std::stringstream prefixes(
-    std::getenv("AMENT_PREFIX_PATH") ? std::getenv("AMENT_PREFIX_PATH") : "");
-  std::string prefix;
-  while (std::getline(prefixes, prefix, ':')) {
-    const std::string path = prefix + "/lib/vantrelo_arm_tools/armctl";
-    if (!prefix.empty() && access(path.c_str(), X_OK) == 0) {
-      return path;
-    }
-  }
-  return "";
-}
-
 class AcrossHosts : public ::testing::Test
 {
 protected:
@@ -71,7 +55,7 @@ protected:
     }
     ASSERT_TRUE(network) << "building the hosts failed: " << network_error;
     network->Restore();
-    armctl_ = FindArmctl();
+    armctl_ = test_support::InstalledArmctl();
     ASSERT_FALSE(armctl_.empty())
       << "armctl not found below AMENT_PREFIX_PATH (build vantrelo_arm_tools, source setup.bash)";
     peer_ = std::make_unique<test_support::RosPeer>();

@@ -5,7 +5,6 @@
 // through rclcpp's parameters client: the proximity threshold takes effect at
 // once, every other parameter of the node refuses the change with a reason.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -13,7 +12,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,20 +25,6 @@ namespace
 
 constexpr char kNodeName[] = "/vantrelo_arm_task_center";
 
-std::string Armctl()
-{
-  std::stringstream prefixes(
-    std::getenv("AMENT_PREFIX_PATH") ? std::getenv("AMENT_PREFIX_PATH") : "");
-  std::string prefix;
-  while (std::getline(prefixes, prefix, ':')) {
-    const std::string candidate = prefix + "/lib/vantrelo_arm_tools/armctl";
-    if (!prefix.empty() && ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return "";
-}
-
 struct ArmctlOutcome
 {
   std::optional<int> status;
@@ -52,7 +36,7 @@ class LiveParameters : public test_support::NodeProcessTest
 protected:
   void SetUp() override
   {
-    armctl_ = Armctl();
+    armctl_ = test_support::InstalledArmctl();
     ASSERT_FALSE(armctl_.empty()) << "armctl not found in AMENT_PREFIX_PATH";
     ASSERT_NO_FATAL_FAILURE(StartNode());
     // The client spins a node of its own, as armctl does.
@@ -96,18 +80,6 @@ protected:
     std::this_thread::sleep_for(200ms);
   }
 
-  // Publishes the same list for `duration` at 20 Hz on one topic.
-  void Publish(
-    std::size_t topic, const std::vector<std::pair<double, double>> & xy,
-    std::chrono::milliseconds duration)
-  {
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end) {
-      peer_.PublishObjects(topic, xy);
-      std::this_thread::sleep_for(50ms);
-    }
-  }
-
   std::string armctl_;
   rclcpp::Node::SharedPtr client_node_;
   std::shared_ptr<rclcpp::SyncParametersClient> client_;
@@ -119,7 +91,7 @@ TEST_F(LiveParameters, NewThresholdStopsTheArmAtTheNewDistanceAtOnce)
 {
   StartTaskThatRunsUntilShutdown();
   peer_.ClearRecords();
-  Publish(0, {{3.0, 0.0}}, 600ms);
+  peer_.PublishObjectsFor(0, {{3.0, 0.0}}, 600ms);
   std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(peer_.StopMessages().empty()) << "an object at 3 m stopped the arm at 1.2 m";
 
@@ -136,13 +108,13 @@ TEST_F(LiveParameters, NewThresholdStopsTheArmAtTheNewDistanceAtOnce)
   EXPECT_NE(get.output.find("Double value is: 5.0"), std::string::npos) << get.output;
 
   // New messages are judged under it too, and a lower threshold clears the stop.
-  Publish(0, {{3.0, 0.0}}, 300ms);
+  peer_.PublishObjectsFor(0, {{3.0, 0.0}}, 300ms);
   EXPECT_TRUE(SetWithClient(rclcpp::Parameter("env_stop_threshold", 2.0)).successful);
   std::this_thread::sleep_for(300ms);
   peer_.ClearRecords();
-  Publish(0, {{3.0, 0.0}}, 500ms);
+  peer_.PublishObjectsFor(0, {{3.0, 0.0}}, 500ms);
   EXPECT_TRUE(peer_.StopMessages().empty()) << "still stopping at 2 m for an object at 3 m";
-  Publish(0, {{1.5, 0.0}}, 500ms);
+  peer_.PublishObjectsFor(0, {{1.5, 0.0}}, 500ms);
   EXPECT_FALSE(peer_.StopMessages().empty()) << "no stop at 2 m for an object at 1.5 m";
 
   EXPECT_EQ(Count("[INFO] Parameter 'env_stop_threshold' changed from 1.2 to 5"), 1U);

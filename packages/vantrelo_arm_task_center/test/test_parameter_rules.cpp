@@ -18,20 +18,7 @@
 TEST(ParameterRules, ParametersDeclaredAfterStartUpAreTheirDeclarersToJudge)
 {
   test_support::TaskCenterSetup setup;
-  for (const auto & [name, value] : setup.Environment()) {
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-  std::vector<std::string> args{"test_parameter_rules"};
-  for (const auto & arg : setup.NodeArguments()) {
-    args.push_back(arg);
-  }
-  std::vector<const char *> argv;
-  for (const auto & arg : args) {
-    argv.push_back(arg.c_str());
-  }
-  rclcpp::init(
-    static_cast<int>(argv.size()), argv.data(), rclcpp::InitOptions(),
-    rclcpp::SignalHandlerOptions::None);
+  test_support::InitRosAsTheNode(setup, "test_parameter_rules");
   auto node = std::make_shared<vantrelo_arm::ArmTaskCenter>();
 
   EXPECT_NO_THROW(node->declare_parameter("grab_speed", 0.5));

@@ -38,18 +38,6 @@ protected:
     ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
     std::this_thread::sleep_for(200ms);
   }
-
-  // Publishes the same list for `duration` at 20 Hz on one topic.
-  void Publish(
-    std::size_t topic, const std::vector<std::pair<double, double>> & xy,
-    std::chrono::milliseconds duration)
-  {
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end) {
-      peer_.PublishObjects(topic, xy);
-      std::this_thread::sleep_for(50ms);
-    }
-  }
 };
 
 }  // namespace
@@ -71,7 +59,7 @@ TEST_P(ProximityDistance, StopsOnlyForAnObjectCloserThanTheThreshold)
   const auto & c = GetParam();
   StartNodeWithRunningTask();
   peer_.ClearRecords();
-  Publish(0, c.objects, 600ms);
+  peer_.PublishObjectsFor(0, c.objects, 600ms);
   std::this_thread::sleep_for(200ms);
 
   if (c.logged_minimum != nullptr) {
@@ -112,7 +100,7 @@ TEST_F(Proximity, AnyTopicSufficesAndEachKeepsItsOwnFlag)
   StartNodeWithRunningTask();
   peer_.ClearRecords();
   peer_.PublishObjects(0, {});
-  Publish(1, {{0.2, 0.1}}, 500ms);
+  peer_.PublishObjectsFor(1, {{0.2, 0.1}}, 500ms);
   EXPECT_GE(Count("[DEBUG] Index: 1 Objects around minimum distance : "), 1U);
   EXPECT_EQ(Count("[DEBUG] Index: 0 Objects around minimum distance"), 0U);
   EXPECT_GE(peer_.StopMessages().size(), 3U);
@@ -129,8 +117,8 @@ TEST_F(Proximity, UnknownDistanceWarnsOncePerTopicWhileItLasts)
 {
   StartNodeWithRunningTask();
   peer_.ClearRecords();
-  Publish(0, {{0.1, kNaN}}, 600ms);
-  Publish(1, {{kInf, 0.0}}, 300ms);
+  peer_.PublishObjectsFor(0, {{0.1, kNaN}}, 600ms);
+  peer_.PublishObjectsFor(1, {{kInf, 0.0}}, 300ms);
   EXPECT_GE(peer_.StopMessages().size(), 3U);
   const auto topic0 = node_->LinesContaining(
     "[WARN] Index: 0 topic '/test/objects_a' reports an object whose distance is not a finite "
@@ -146,7 +134,7 @@ TEST_F(Proximity, UnknownDistanceWarnsOncePerTopicWhileItLasts)
   peer_.ClearRecords();
   std::this_thread::sleep_for(400ms);
   EXPECT_TRUE(peer_.StopMessages().empty());
-  Publish(0, {{kNaN, kNaN}}, 300ms);
+  peer_.PublishObjectsFor(0, {{kNaN, kNaN}}, 300ms);
   EXPECT_FALSE(peer_.StopMessages().empty());
   EXPECT_EQ(Count("[WARN] Index: 0 topic '/test/objects_a' reports an object"), 2U);
   EXPECT_EQ(Count("[WARN] Index: 1 topic"), 1U);
@@ -157,7 +145,7 @@ TEST_F(Proximity, ExceptionReportsAtOnceThenEveryThreeSeconds)
   StartNodeWithRunningTask();
   peer_.ClearRecords();
   const auto start = std::chrono::steady_clock::now();
-  Publish(0, {{0.5, 0.0}}, 7000ms);
+  peer_.PublishObjectsFor(0, {{0.5, 0.0}}, 7000ms);
   const auto reports = peer_.ExceptionReports();
   const auto stops = peer_.StopMessages();
 
@@ -179,7 +167,7 @@ TEST_F(Proximity, ExceptionReportsAtOnceThenEveryThreeSeconds)
   std::this_thread::sleep_for(500ms);
   peer_.ClearRecords();
   const auto restart = std::chrono::steady_clock::now();
-  Publish(0, {{0.5, 0.0}}, 1000ms);
+  peer_.PublishObjectsFor(0, {{0.5, 0.0}}, 1000ms);
   EXPECT_FALSE(peer_.StopMessages().empty());
   EXPECT_LT(peer_.StopMessages().front().at - restart, 400ms);
   for (const auto & report : peer_.ExceptionReports()) {
@@ -192,7 +180,7 @@ TEST_F(Proximity, FirstReportShortcutComesOncePerNodeLife)
   StartNode();
   ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kSlowSucceedsWith556, 1, 5s));
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 5s));
-  Publish(0, {{0.5, 0.0}}, 400ms);
+  peer_.PublishObjectsFor(0, {{0.5, 0.0}}, 400ms);
   ASSERT_EQ(peer_.ExceptionReports().size(), 1U);
   const auto first_report = peer_.ExceptionReports().front().at;
 
@@ -203,7 +191,7 @@ TEST_F(Proximity, FirstReportShortcutComesOncePerNodeLife)
   ASSERT_TRUE(peer_.SendGoalAsync(TestTaskMode::kSlowSucceedsWith556, 1, 5s));
   ASSERT_TRUE(node_->WaitForCount("Start executing arm task", 2, 5s));
   peer_.ClearRecords();
-  Publish(0, {{0.5, 0.0}}, 400ms);
+  peer_.PublishObjectsFor(0, {{0.5, 0.0}}, 400ms);
   ASSERT_LT(std::chrono::steady_clock::now() - first_report, 2900ms) << "the test ran too slowly";
   EXPECT_FALSE(peer_.StopMessages().empty());
   EXPECT_TRUE(peer_.ExceptionReports().empty());
@@ -212,7 +200,7 @@ TEST_F(Proximity, FirstReportShortcutComesOncePerNodeLife)
 TEST_F(Proximity, MessagesOutsideATaskClearTheFlagAndLogNothing)
 {
   StartNode();
-  Publish(0, {{0.1, 0.1}}, 600ms);
+  peer_.PublishObjectsFor(0, {{0.1, 0.1}}, 600ms);
   EXPECT_EQ(Count("Objects around minimum distance"), 0U);
   EXPECT_TRUE(peer_.StopMessages().empty());
   EXPECT_TRUE(peer_.ExceptionReports().empty());

@@ -10,7 +10,6 @@
 // talking unsecured.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -37,20 +36,6 @@ namespace
 // The test's CMake sets GENUINE_RCL_MAJOR to the major version of the rcl the
 // node runs on, 0 where compat's rclcpp stands in for rclcpp and rcl.
 constexpr bool kGenuineRcl = GENUINE_RCL_MAJOR > 0;
-
-std::string Armctl()
-{
-  std::stringstream prefixes(
-    std::getenv("AMENT_PREFIX_PATH") ? std::getenv("AMENT_PREFIX_PATH") : "");
-  std::string prefix;
-  while (std::getline(prefixes, prefix, ':')) {
-    const std::string candidate = prefix + "/lib/vantrelo_arm_tools/armctl";
-    if (!prefix.empty() && ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return "";
-}
 
 std::map<std::string, std::string> Secured(
   std::map<std::string, std::string> env, const std::string & keystore,
@@ -106,7 +91,7 @@ class SecuredNode : public ::testing::Test
 protected:
   void SetUp() override
   {
-    armctl_ = Armctl();
+    armctl_ = test_support::InstalledArmctl();
     ASSERT_FALSE(armctl_.empty()) << "armctl not found in AMENT_PREFIX_PATH";
   }
 

@@ -229,6 +229,17 @@ void RosPeer::PublishObjects(
   object_pubs_.at(topic_index)->publish(list);
 }
 
+void RosPeer::PublishObjectsFor(
+  std::size_t topic_index, const std::vector<std::pair<double, double>> & xy,
+  std::chrono::milliseconds duration)
+{
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) {
+    PublishObjects(topic_index, xy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 std::vector<Stamped> RosPeer::StatusMessages() const
 {
   std::lock_guard<std::mutex> lock(mutex_);

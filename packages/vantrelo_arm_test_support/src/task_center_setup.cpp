@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <rclcpp/rclcpp.hpp>
+#include <sstream>
 #include <stdexcept>
 
 namespace test_support
@@ -129,6 +131,38 @@ std::vector<std::string> TaskCenterSetup::NodeArguments(
   std::vector<std::string> args{"--ros-args", "--params-file", WriteParamsFile()};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
+}
+
+void InitRosAsTheNode(const TaskCenterSetup & setup, const std::string & program_name)
+{
+  for (const auto & [name, value] : setup.Environment()) {
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  std::vector<std::string> args{program_name};
+  for (const auto & arg : setup.NodeArguments()) {
+    args.push_back(arg);
+  }
+  std::vector<const char *> argv;
+  for (const auto & arg : args) {
+    argv.push_back(arg.c_str());
+  }
+  rclcpp::init(
+    static_cast<int>(argv.size()), argv.data(), rclcpp::InitOptions(),
+    rclcpp::SignalHandlerOptions::None);
+}
+
+std::string InstalledArmctl()
+{
+  const char * const prefix_path = std::getenv("AMENT_PREFIX_PATH");
+  std::stringstream prefixes(prefix_path != nullptr ? prefix_path : "");
+  std::string prefix;
+  while (std::getline(prefixes, prefix, ':')) {
+    const std::string candidate = prefix + "/lib/vantrelo_arm_tools/armctl";
+    if (!prefix.empty() && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return "";
 }
 
 }  // namespace test_support

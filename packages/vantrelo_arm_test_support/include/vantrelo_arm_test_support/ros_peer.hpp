@@ -95,6 +95,10 @@ public:
   void StopServingExceptionHandling();
 
   void PublishObjects(std::size_t topic_index, const std::vector<std::pair<double, double>> & xy);
+  // Publishes the same list for `duration` at 20 Hz on one topic.
+  void PublishObjectsFor(
+    std::size_t topic_index, const std::vector<std::pair<double, double>> & xy,
+    std::chrono::milliseconds duration);
 
   std::vector<Stamped> StatusMessages() const;
   std::vector<Stamped> StopMessages() const;

@@ -48,6 +48,14 @@ private:
 // The tree every node test runs: one TaskModeScript bound to the blackboard.
 extern const char * const kScriptTreeXml;
 
+// For tests that host the node in their own process: rclcpp initialised as the
+// node's program would be on `setup` (its environment and command line, after
+// `program_name`), without rclcpp's signal handlers.
+void InitRosAsTheNode(const TaskCenterSetup & setup, const std::string & program_name);
+
+// The installed armctl found through AMENT_PREFIX_PATH; empty when there is none.
+std::string InstalledArmctl();
+
 }  // namespace test_support
 
 #endif  // VANTRELO_ARM_TEST_SUPPORT__TASK_CENTER_SETUP_HPP_
