@@ -55,12 +55,20 @@ RosPeer::RosPeer(const PeerNames & names) : names_(names)
   executor_ =
     std::make_shared<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), 4);
   executor_->add_node(node_);
-  spinner_ = std::thread([this] { executor_->spin(); });
+  spinner_ = std::thread([this] {
+    executor_->spin();
+    spinner_ended_ = true;
+  });
 }
 
 RosPeer::~RosPeer()
 {
-  executor_->cancel();
+  // rclcpp's cancel() before spin() has begun is lost (spin then runs on), as
+  // when a test ends right after making its peer: repeat it until spin is over.
+  while (!spinner_ended_) {
+    executor_->cancel();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   spinner_.join();
 }
 

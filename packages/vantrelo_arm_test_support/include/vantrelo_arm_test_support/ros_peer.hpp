@@ -118,6 +118,7 @@ private:
   rclcpp::Subscription<std_msgs::msg::String>::SharedPtr stop_sub_;
   rclcpp::Subscription<vantrelo_protocol::msg::ExceptionHandle>::SharedPtr exception_sub_;
   std::shared_ptr<rclcpp::executors::MultiThreadedExecutor> executor_;
+  std::atomic<bool> spinner_ended_{false};
   std::thread spinner_;
 
   mutable std::mutex mutex_;
