@@ -302,13 +302,13 @@ TreeNode* Tree::rootNode() const
   return subtrees.front()->nodes.front().get();
 }
 
-bool Tree::sleep(std::chrono::system_clock::duration timeout)
+void Tree::sleep(std::chrono::system_clock::duration timeout)
 {
   if(!wake_up_)
   {
     initialize();
   }
-  return wake_up_->waitFor(timeout);
+  wake_up_->waitFor(std::chrono::duration_cast<std::chrono::microseconds>(timeout));
 }
 
 NodeStatus Tree::tickExactlyOnce()
@@ -375,7 +375,7 @@ Blackboard::Ptr Tree::rootBlackboard()
   return subtrees.front()->blackboard;
 }
 
-void Tree::applyVisitor(const std::function<void(const TreeNode*)>& visitor) const
+void Tree::applyVisitor(const std::function<void(const TreeNode*)>& visitor)
 {
   for(const auto& subtree : subtrees)
   {

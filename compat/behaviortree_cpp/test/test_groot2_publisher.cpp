@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "behaviortree_cpp/loggers/groot2_publisher.h"
@@ -44,10 +45,14 @@ protected:
                                         bb_);
   }
 
-  size_t nodeCount() const
+  size_t nodeCount()
   {
     size_t count = 0;
-    tree_.applyVisitor([&count](const BT::TreeNode*) { count++; });
+    // A lambda converts to both visitor types: name one.
+    const std::function<void(const BT::TreeNode*)> visitor = [&count](const BT::TreeNode*) {
+      count++;
+    };
+    tree_.applyVisitor(visitor);
     return count;
   }
 

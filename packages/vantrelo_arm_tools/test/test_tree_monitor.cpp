@@ -3,7 +3,8 @@
 
 // TreeMonitor driven by a scripted monitoring port and a clock the test sets:
 // how the server's recorded changes land on armctl's clock, and when the
-// monitor gives up on the recording, samples, or loads the tree again.
+// monitor gives up on the recording, samples, or loads the tree again; and
+// what it refuses of a hostile port.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "tree/monitor_port.hpp"
 #include "tree/tree_monitor.hpp"
+#include "tree/value_nesting.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -41,16 +43,27 @@ public:
   std::string full_tree_xml() override
   {
     ++tree_requests;
-    return kTreeXml;
+    return tree_xml;
   }
   std::vector<StatusEntry> statuses() override
   {
     ++status_requests;
     return status_values;
   }
+  // The main tree's blackboard, with one entry "value" of `value_nesting` arrays inside one
+  // another when that is above 0 (built without recursion, as a decoder would).
   nlohmann::json blackboards(const std::vector<std::string> &) override
   {
-    return nlohmann::json::object();
+    nlohmann::json boards = nlohmann::json::object();
+    if (value_nesting > 0) {
+      nlohmann::json * inner = &boards[""]["value"];
+      *inner = nlohmann::json::array();
+      for (int level = 1; level < value_nesting; ++level) {
+        inner->push_back(nlohmann::json::array());
+        inner = &inner->back();
+      }
+    }
+    return boards;
   }
   int64_t start_recording() override
   {
@@ -75,6 +88,8 @@ public:
 
   double round_trip{0.2};
   bool refuses_recording{false};
+  std::string tree_xml{kTreeXml};
+  int value_nesting{0};
   std::string id = std::string(16, 'a');
   std::vector<StatusEntry> status_values{{1, kIdle}, {2, kIdle}, {3, kIdle}};
   std::deque<std::vector<TransitionEntry>> recorded;
@@ -286,6 +301,106 @@ TEST(TreeMonitorReload, APortWithoutRecordingIsSampledAndReloadsOnANewTreeId)
   monitor.poll_statuses();
   EXPECT_EQ(log.trees, 2);
   EXPECT_EQ(refusing.tree_requests, 2);
+}
+
+std::string NestedSequences(int depth)
+{
+  std::string xml = R"(<root BTCPP_format="4"><BehaviorTree ID="Main" _fullpath="">)";
+  for (int level = 0; level < depth; ++level) {
+    xml += "<Sequence _uid=\"" + std::to_string(level + 1) + "\">";
+  }
+  for (int level = 0; level < depth; ++level) {
+    xml += "</Sequence>";
+  }
+  return xml + "</BehaviorTree></root>";
+}
+
+struct HostileCase
+{
+  const char * name;
+  std::string tree_xml;
+  int value_nesting;
+  // What connecting throws; empty: it connects.
+  std::string error;
+  // Whether the error is a MonitorError (armctl retries) rather than the end of the watch.
+  bool retried;
+};
+
+void PrintTo(const HostileCase & c, std::ostream * out) { *out << c.name; }
+
+class HostilePort : public ::testing::TestWithParam<HostileCase>
+{
+};
+
+// Each refusal is one line that names the port; nothing recurses on what was refused.
+TEST_P(HostilePort, IsRefusedWithOneLineNamingThePort)
+{
+  const HostileCase & c = GetParam();
+  double now = 1.0;
+  ScriptedPort port{now};
+  port.tree_xml = c.tree_xml;
+  port.value_nesting = c.value_nesting;
+  TreeMonitor monitor{port, 20, [&now] { return now; }};
+  std::string error;
+  bool retried = false;
+  try {
+    monitor.connect(true);
+  } catch (const MonitorError & thrown) {
+    error = thrown.what();
+    retried = true;
+  } catch (const std::exception & thrown) {
+    error = thrown.what();
+  }
+  EXPECT_EQ(error, c.error);
+  EXPECT_EQ(retried, c.retried);
+  if (c.error.empty() && c.value_nesting > 0) {
+    EXPECT_EQ(monitor.snapshot().entries.count("value"), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cases, HostilePort,
+  ::testing::Values(
+    HostileCase{"AValueOf64LevelsIsShown", kTreeXml, kMaxValueNesting, "", false},
+    HostileCase{
+      "AValueNestedDeeperIsRefused", kTreeXml, kMaxValueNesting + 1,
+      "the tree monitoring port at scripted:1667 sent a blackboard nested deeper than 64 levels",
+      true},
+    HostileCase{
+      "AValueNestedAMillionLevelsIsRefused", kTreeXml, 1000000,
+      "the tree monitoring port at scripted:1667 sent a blackboard nested deeper than 64 levels",
+      true},
+    HostileCase{
+      "ATreeNestedAHundredThousandElementsIsRefused", NestedSequences(100000), 0,
+      "the tree monitoring port at scripted:1667 sent a tree armctl cannot show: "
+      "the tree XML nests deeper than 100 elements",
+      false}),
+  [](const auto & info) { return std::string(info.param.name); });
+
+// GrootClient's check of the port's MessagePack answer before nlohmann's reader (which
+// recurses once per level) decodes it.
+TEST(BlackboardAnswer, MessagePackNestedTooDeepIsFoundWithoutDecodingIt)
+{
+  const auto arrays = [](size_t levels) { return std::string(levels, '\x91') + '\xc0'; };
+  EXPECT_FALSE(msgpack_nests_deeper_than(arrays(64), 64));
+  EXPECT_TRUE(msgpack_nests_deeper_than(arrays(65), 64));
+  EXPECT_TRUE(msgpack_nests_deeper_than(arrays(10000000), 64));
+  // {"a": [[nil]]}: maps count as levels too.
+  EXPECT_FALSE(msgpack_nests_deeper_than(
+    std::string(
+      "\x81\xa1"
+      "a\x91\x91\xc0",
+      6),
+    3));
+  EXPECT_TRUE(msgpack_nests_deeper_than(
+    std::string(
+      "\x81\xa1"
+      "a\x91\x91\xc0",
+      6),
+    2));
+  // What is not MessagePack is the decoder's to report.
+  EXPECT_FALSE(msgpack_nests_deeper_than(std::string(1, '\xc1'), 64));
+  EXPECT_FALSE(msgpack_nests_deeper_than(arrays(10).substr(0, 5), 64));
 }
 
 }  // namespace

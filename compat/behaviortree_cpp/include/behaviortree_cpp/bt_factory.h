@@ -109,9 +109,8 @@ public:
 
   [[nodiscard]] TreeNode* rootNode() const;
 
-  // Sleeps for `timeout` unless a node emits its wake-up signal first; true
-  // when woken up.
-  bool sleep(std::chrono::system_clock::duration timeout);
+  // Sleeps for `timeout` unless a node emits its wake-up signal first.
+  void sleep(std::chrono::system_clock::duration timeout);
 
   // One tick of the root, even if a node asked to be woken up.
   NodeStatus tickExactlyOnce();
@@ -125,7 +124,7 @@ public:
 
   [[nodiscard]] Blackboard::Ptr rootBlackboard();
 
-  void applyVisitor(const std::function<void(const TreeNode*)>& visitor) const;
+  void applyVisitor(const std::function<void(const TreeNode*)>& visitor);
 
   void applyVisitor(const std::function<void(TreeNode*)>& visitor);
 

@@ -72,19 +72,19 @@ void writeAny(MsgpackWriter& writer, const Any& any)
   }
   else if(any.isString())
   {
-    writer.string(*any.castPtr<std::string>());
+    writer.string(any.cast<std::string>());
   }
-  else if(const auto* signed_value = any.castPtr<int64_t>())
+  else if(any.castedType() == typeid(int64_t))
   {
-    writer.integer(*signed_value);
+    writer.integer(any.cast<int64_t>());
   }
-  else if(const auto* unsigned_value = any.castPtr<uint64_t>())
+  else if(any.castedType() == typeid(uint64_t))
   {
-    writer.unsignedInteger(*unsigned_value);
+    writer.unsignedInteger(any.cast<uint64_t>());
   }
-  else if(const auto* real_value = any.castPtr<double>())
+  else if(any.castedType() == typeid(double))
   {
-    writer.floating(*real_value);
+    writer.floating(any.cast<double>());
   }
   else
   {
@@ -196,14 +196,19 @@ Groot2Publisher::Groot2Publisher(const BT::Tree& tree, unsigned server_port)
   {
     _p->tree_xml = WriteTreeToXML(tree, true, true);
 
-    tree.applyVisitor([this](const TreeNode* node) {
-      const uint16_t uid = node->UID();
-      _p->status_offset[uid] = _p->status_buffer.size();
-      char bytes[3];
-      std::memcpy(bytes, &uid, sizeof(uid));
-      bytes[2] = static_cast<char>(node->status());
-      _p->status_buffer.append(bytes, sizeof(bytes));
-    });
+    // Tree::applyVisitor is not const; the tree is only read here.
+    for(const auto& subtree : tree.subtrees)
+    {
+      for(const auto& node : subtree->nodes)
+      {
+        const uint16_t uid = node->UID();
+        _p->status_offset[uid] = _p->status_buffer.size();
+        char bytes[3];
+        std::memcpy(bytes, &uid, sizeof(uid));
+        bytes[2] = static_cast<char>(node->status());
+        _p->status_buffer.append(bytes, sizeof(bytes));
+      }
+    }
 
     for(const auto& subtree : tree.subtrees)
     {

@@ -51,11 +51,8 @@ public:
 
   /// Arithmetic throws std::overflow_error / std::underflow_error past the int64 range.
   Duration operator+(const rclcpp::Duration & rhs) const;
-  Duration & operator+=(const rclcpp::Duration & rhs);
   Duration operator-(const rclcpp::Duration & rhs) const;
-  Duration & operator-=(const rclcpp::Duration & rhs);
   Duration operator*(double scale) const;
-  Duration & operator*=(double scale);
 
   rcl_duration_value_t nanoseconds() const;
 

@@ -21,8 +21,6 @@ public:
   bool auto_initialize_logging() const;
   InitOptions & auto_initialize_logging(bool initialize_logging);
 
-  const rcl_allocator_t & get_allocator() const;
-
 private:
   rcl_allocator_t allocator_;
   bool initialize_logging_ = true;

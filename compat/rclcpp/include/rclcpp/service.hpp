@@ -37,7 +37,7 @@ public:
 
   ~ServiceBase() override;
 
-  const char * get_service_name() const;
+  const char * get_service_name();
 
 protected:
   ServiceBase(

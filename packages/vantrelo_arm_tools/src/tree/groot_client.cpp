@@ -8,6 +8,8 @@
 #include <zmq.hpp>
 #include <zmq_addon.hpp>
 
+#include "tree/value_nesting.hpp"
+
 namespace vantrelo_arm_tools
 {
 namespace tree
@@ -159,6 +161,12 @@ nlohmann::json GrootClient::blackboards(const std::vector<std::string> & names)
     list += (i == 0 ? "" : ";") + names[i];
   }
   const std::string packed = request('B', &list)[1];
+  // The answer: blackboard name -> entry name -> value.
+  if (msgpack_nests_deeper_than(packed, kMaxValueNesting + 2)) {
+    throw MonitorError(
+      "the tree monitoring port at " + address() + " sent a blackboard nested deeper than " +
+      std::to_string(kMaxValueNesting) + " levels");
+  }
   nlohmann::json decoded;
   try {
     decoded = nlohmann::json::from_msgpack(packed);

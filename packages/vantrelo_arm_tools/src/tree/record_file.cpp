@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "tree/untrusted_text.hpp"
+#include "tree/value_nesting.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -23,9 +24,6 @@ namespace
 
 // A line longer than this is not one of ours.
 constexpr size_t kMaxLineBytes = 16 * 1024 * 1024;
-// Blackboard values are a few levels deep; the copies, dumps and drawings of
-// a value recurse once per level, so a deeper one would end the process.
-constexpr int kMaxNesting = 64;
 
 std::string utc_now()
 {
@@ -49,7 +47,7 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// Parses one line, refusing nesting deeper than kMaxNesting while parsing
+// Parses one line, refusing nesting deeper than kMaxValueNesting while parsing
 // (the parser itself does not recurse, but everything after it does).
 nlohmann::json parse_line(const std::string & text)
 {
@@ -57,9 +55,9 @@ nlohmann::json parse_line(const std::string & text)
     text, [](int depth, nlohmann::json::parse_event_t event, nlohmann::json &) {
       const bool opens = event == nlohmann::json::parse_event_t::object_start ||
                          event == nlohmann::json::parse_event_t::array_start;
-      if (opens && depth >= kMaxNesting) {
+      if (opens && depth >= kMaxValueNesting) {
         throw LineError(
-          "objects and arrays nested deeper than " + std::to_string(kMaxNesting) + " levels");
+          "objects and arrays nested deeper than " + std::to_string(kMaxValueNesting) + " levels");
       }
       return true;
     });

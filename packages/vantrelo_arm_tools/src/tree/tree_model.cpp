@@ -145,7 +145,14 @@ void TreeModel::rebuild_index()
 TreeModel parse_tree_xml(const std::string & xml)
 {
   tinyxml2::XMLDocument document;
-  if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
+  const tinyxml2::XMLError parsed = document.Parse(xml.data(), xml.size());
+  if (parsed == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
+    // tinyxml2 stops there rather than recurse further.
+    throw TreeXmlError(
+      "the tree XML nests deeper than " + std::to_string(::TINYXML2_MAX_ELEMENT_DEPTH) +
+      " elements");
+  }
+  if (parsed != tinyxml2::XML_SUCCESS) {
     throw TreeXmlError(std::string("the tree XML does not parse: ") + document.ErrorStr());
   }
   const auto * root = document.RootElement();

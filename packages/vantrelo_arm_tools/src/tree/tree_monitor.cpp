@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "hex_text.hpp"
+#include "tree/value_nesting.hpp"
 
 namespace vantrelo_arm_tools
 {
@@ -62,7 +63,14 @@ void TreeMonitor::start_recording()
 
 void TreeMonitor::load_tree()
 {
-  auto model = std::make_shared<const TreeModel>(parse_tree_xml(client_.full_tree_xml()));
+  std::shared_ptr<const TreeModel> model;
+  try {
+    model = std::make_shared<const TreeModel>(parse_tree_xml(client_.full_tree_xml()));
+  } catch (const TreeXmlError & error) {
+    throw TreeXmlError(
+      "the tree monitoring port at " + address_ +
+      " sent a tree armctl cannot show: " + error.what());
+  }
   const double now = std::max(seconds_since_start(), last_event_time_);
   {
     std::scoped_lock lock(mutex_);
@@ -222,6 +230,12 @@ void TreeMonitor::poll_blackboard()
     return;
   }
   const nlohmann::json boards = client_.blackboards(model_->blackboard_names);
+  // Checked before anything copies a value (blackboard name -> entry name -> value).
+  if (nests_deeper_than(boards, kMaxValueNesting + 2)) {
+    throw MonitorError(
+      "the tree monitoring port at " + address_ + " sent a blackboard nested deeper than " +
+      std::to_string(kMaxValueNesting) + " levels");
+  }
   // The main tree may answer under its path and its ID: the first one wins.
   std::map<std::string, nlohmann::json> merged;
   for (const auto & name : model_->blackboard_names) {

@@ -35,10 +35,6 @@ public:
   {
     return ref_;
   }
-  T* get()
-  {
-    return ref_;
-  }
   const T* operator->() const
   {
     return ref_;

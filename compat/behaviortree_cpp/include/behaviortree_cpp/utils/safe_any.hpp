@@ -78,9 +78,9 @@ public:
   }
 
   // The type actually stored (int64_t, uint64_t, double, std::string or T).
-  std::type_index castedType() const noexcept
+  const std::type_info& castedType() const noexcept
   {
-    return std::type_index(any_.type());
+    return any_.type();
   }
 
   bool empty() const noexcept
@@ -129,25 +129,20 @@ public:
 
   // The stored object itself, when it is exactly a T; nullptr otherwise.
   template <typename T>
-  const T* castPtr() const
-  {
-    return std::any_cast<T>(&any_);
-  }
-  template <typename T>
   T* castPtr()
   {
     return std::any_cast<T>(&any_);
   }
 
   // Assigns this value to `dst`, keeping the type of `dst` when both are numbers.
-  void copyInto(Any& dst) const
+  void copyInto(Any& dst)
   {
     if(dst.empty())
     {
       dst = *this;
       return;
     }
-    const auto dst_type = dst.castedType();
+    const auto& dst_type = dst.castedType();
     if(castedType() == dst_type || (isString() && dst.isString()))
     {
       dst.any_ = any_;

@@ -15,7 +15,7 @@ class WakeUpSignal
 {
 public:
   // True if the signal came before the timeout; the signal is consumed.
-  bool waitFor(std::chrono::system_clock::duration tm)
+  bool waitFor(std::chrono::microseconds tm)
   {
     std::unique_lock<std::mutex> lk(mutex_);
     auto res = cv_.wait_for(lk, tm, [this] { return ready_; });

@@ -17,6 +17,4 @@ InitOptions & InitOptions::auto_initialize_logging(bool initialize_logging)
   return *this;
 }
 
-const rcl_allocator_t & InitOptions::get_allocator() const { return allocator_; }
-
 }  // namespace rclcpp

@@ -344,7 +344,7 @@ ServiceBase::~ServiceBase()
   participant.remove_endpoint(impl_->node->graph_id(), impl_->reply_writer->handle(), false);
 }
 
-const char * ServiceBase::get_service_name() const { return impl_->name.c_str(); }
+const char * ServiceBase::get_service_name() { return impl_->name.c_str(); }
 
 void ServiceBase::execute()
 {

@@ -107,21 +107,9 @@ Duration Duration::operator+(const Duration & rhs) const
   return Duration::from_nanoseconds(checked_sum(nanoseconds(), rhs.nanoseconds(), "addition"));
 }
 
-Duration & Duration::operator+=(const Duration & rhs)
-{
-  *this = *this + rhs;
-  return *this;
-}
-
 Duration Duration::operator-(const Duration & rhs) const
 {
   return Duration::from_nanoseconds(checked_difference(nanoseconds(), rhs.nanoseconds()));
-}
-
-Duration & Duration::operator-=(const Duration & rhs)
-{
-  *this = *this - rhs;
-  return *this;
 }
 
 Duration Duration::operator*(double scale) const
@@ -137,12 +125,6 @@ Duration Duration::operator*(double scale) const
     throw std::underflow_error("duration scaling leads to int64_t underflow");
   }
   return Duration::from_nanoseconds(static_cast<rcl_duration_value_t>(scaled));
-}
-
-Duration & Duration::operator*=(double scale)
-{
-  *this = *this * scale;
-  return *this;
 }
 
 rcl_duration_value_t Duration::nanoseconds() const { return rcl_duration_.nanoseconds; }
