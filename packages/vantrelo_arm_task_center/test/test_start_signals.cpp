@@ -12,11 +12,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "process_test_support/child_process.hpp"
@@ -94,6 +96,32 @@ std::optional<ProcessSignals> ReadProcessSignals(pid_t pid)
     return std::nullopt;
   }
   return signals;
+}
+
+// The blocked-signal mask of each thread of `pid`, by thread id and name.
+std::vector<std::pair<std::string, uint64_t>> ThreadMasks(pid_t pid)
+{
+  std::vector<std::pair<std::string, uint64_t>> masks;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto & task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream status(task.path() / "status");
+    std::string name = task.path().filename().string();
+    uint64_t blocked = 0;
+    for (std::string line; std::getline(status, line);) {
+      std::istringstream fields(line);
+      std::string key;
+      fields >> key;
+      if (key == "Name:") {
+        std::string comm;
+        fields >> comm;
+        name += " (" + comm + ")";
+      } else if (key == "SigBlk:") {
+        fields >> std::hex >> blocked;
+      }
+    }
+    masks.emplace_back(name, blocked);
+  }
+  return masks;
 }
 
 std::string TestProgram()
@@ -190,4 +218,43 @@ TEST(StartSignals, EveryStopSignalDuringStartUpEndsTheProcessWithStatusZero)
   }
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cases.size()
                                 << " starts went wrong:" << report;
+}
+
+// A signal handler that logs (rclcpp's does, in 16.0.11 and 28.1.6) waits
+// for ever when it interrupts a thread inside malloc or a log call. So the
+// running node installs no handler for the stop signals, and one thread alone
+// takes them: the watcher, whose sigwait is the only place they are unblocked.
+TEST(StopSignals, ReachOnlyTheWatcherOfTheRunningNodeAndNoHandler)
+{
+  TaskCenterSetup setup;
+  ChildProcess node(NODE_EXECUTABLE, setup.NodeArguments(), setup.Environment());
+  ASSERT_TRUE(node.WaitForLineContaining("observe_joints_:", 10s)) << node.Stderr();
+  const uint64_t stop = Bit(SIGINT) | Bit(SIGTERM) | Bit(SIGHUP);
+  // The watcher may not have reached its sigwait yet: look again for a while.
+  std::vector<std::pair<std::string, uint64_t>> masks;
+  std::string taking;
+  std::size_t takers = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  for (;;) {
+    masks = ThreadMasks(node.pid());
+    taking.clear();
+    takers = 0;
+    for (const auto & [thread, blocked] : masks) {
+      if ((blocked & stop) != stop) {
+        ++takers;
+        taking += " " + thread;
+      }
+    }
+    if (takers == 1 || std::chrono::steady_clock::now() >= deadline) {
+      break;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_GT(masks.size(), 1U);
+  EXPECT_EQ(takers, 1U) << "threads taking a stop signal:" << taking;
+  const auto signals = ReadProcessSignals(node.pid());
+  ASSERT_TRUE(signals.has_value());
+  EXPECT_EQ(signals->caught & stop, 0U) << "a handler is installed for a stop signal";
+  node.Signal(SIGINT);
+  EXPECT_EQ(node.WaitExit(10s), std::optional<int>(0)) << node.Stderr();
 }
