@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: Apache-2.0
 
 // armctl send-goal --file: a goal written by hand in YAML.
-#include "vantrelo_arm_tools/goal_file.hpp"
+#include "goal_file.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "vantrelo_arm_tools/usage_error.hpp"
+#include "usage_error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
 {
