@@ -517,6 +517,39 @@ TEST_F(ParameterFile, AliasesExpandUpToALimitAndAFileBeyondItIsRefused)
   }
 }
 
+TEST_F(ParameterFile, MapsNestedTooDeepOrAnAliasInsideItsOwnAnchorAreRefused)
+{
+  const auto nested = [](int levels) {
+    std::string text = "/**:\n  ros__parameters:\n    p: ";
+    for (int level = 0; level < levels; ++level) {
+      text += "{a: ";
+    }
+    text += "1" + std::string(static_cast<size_t>(levels), '}') + "\n";
+    return text;
+  };
+  // Names nest as deep as any real file's, and deeper.
+  EXPECT_EQ(entries_of(nested(90)).size(), 1u);
+
+  struct Case
+  {
+    const char * name;
+    std::string contents;
+  };
+  const std::vector<Case> cases = {
+    {"maps nested 200 deep", nested(200)},
+    // The alias names the map it stands in: read naively, a map without end.
+    {"an alias inside its own anchor", "/**:\n  ros__parameters:\n    p: &p {q: *p}\n"},
+  };
+  for (const Case & c : cases) {
+    const std::string path = write(c.contents);
+    const std::string error = init_error_of({"--ros-args", "--params-file", path});
+    EXPECT_TRUE(starts_with(
+      error, "failed to initialize rcl: Couldn't parse params file: '--params-file " + path +
+               "'. Error: Maps and sequences nest deeper than 100 levels at line "))
+      << c.name << ": " << error;
+  }
+}
+
 TEST(RclErrors, ThrowFromRclErrorReadsAndClearsTheThreadsErrorState)
 {
   rcutils_reset_error();

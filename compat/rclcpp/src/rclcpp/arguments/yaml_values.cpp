@@ -35,6 +35,8 @@ constexpr const char kParametersKey[] = "ros__parameters";
 // through an alias are counted, and a file whose aliases expand to more than
 // this many is refused.
 constexpr size_t kMaxAliasedValues = 100000;
+// Map and sequence levels the reader descends, each one a call frame.
+constexpr int kMaxNesting = 100;
 
 bool is_one_of(const std::string & text, std::initializer_list<const char *> spellings)
 {
@@ -130,6 +132,14 @@ public:
   public:
     Collection(ExpansionBudget & budget, const YAML::Node & node) : budget_(budget)
     {
+      // Each level is a call frame of the reader: an alias inside its own
+      // anchor (a cycle) or a deep nest would otherwise exhaust the stack.
+      if (budget_.depth_ >= kMaxNesting) {
+        throw RCLCPP_ARGUMENT_ERROR(
+          "Maps and sequences nest deeper than " + std::to_string(kMaxNesting) +
+          " levels at line " + std::to_string(line_of(node)));
+      }
+      ++budget_.depth_;
       const int position = node.Mark().pos;
       const bool seen = position >= 0 && !budget_.read_.insert(position).second;
       repeated_ = budget_.repeats_ > 0 || seen;
@@ -139,6 +149,7 @@ public:
     }
     ~Collection()
     {
+      --budget_.depth_;
       if (repeated_) {
         --budget_.repeats_;
       }
@@ -163,6 +174,7 @@ public:
 
 private:
   std::unordered_set<int> read_;
+  int depth_ = 0;
   int repeats_ = 0;
   size_t aliased_ = 0;
 };
