@@ -146,10 +146,9 @@ bool WaitUntilTheProgramHoldsIt(
       continue;
     }
     const bool started = !signals->executable.empty() && signals->executable != test_program;
-    // Held while the libraries load and ROS 2 initialises; handled after that.
-    if (
-      started &&
-      ((signals->blocked & Bit(signal_number)) != 0 || (signals->caught & Bit(SIGHUP)) != 0)) {
+    // Held from the program's first line on, for its whole life: its watcher
+    // takes the stop signals with sigwait.
+    if (started && (signals->blocked & Bit(signal_number)) != 0) {
       return true;
     }
   }

@@ -9,8 +9,8 @@
 // the C library only, so its first line runs within a fraction of a
 // millisecond of exec: it blocks the three signals and replaces itself (same
 // process, same command line) with the node program, which inherits the
-// block and any signal held by it, and acts on that once rclcpp's handlers
-// are in. Plain C library calls only: anything from the C++ library would
+// block and any signal held by it, and acts on that once its stop-signal
+// watcher runs. Plain C library calls only: anything from the C++ library would
 // bring that library's loading back before the first line.
 #include <limits.h>
 #include <signal.h>
