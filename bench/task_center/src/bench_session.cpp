@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -77,6 +78,43 @@ int PositiveIntOption(int argc, char ** argv, const char * name, int fallback)
     return value;
   }
   return fallback;
+}
+
+std::vector<int> PositiveIntListOption(
+  int argc, char ** argv, const char * name, const std::vector<int> & fallback)
+{
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], name) != 0) {
+      continue;
+    }
+    std::vector<int> values;
+    const std::string text = argv[i + 1];
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+      const std::size_t comma = std::min(text.find(',', begin), text.size());
+      const std::string item = text.substr(begin, comma - begin);
+      char * item_argv[] = {argv[0], const_cast<char *>(name), const_cast<char *>(item.c_str())};
+      try {
+        values.push_back(PositiveIntOption(3, item_argv, name, 0));
+      } catch (const std::invalid_argument &) {
+        throw std::invalid_argument(
+          std::string(name) + " needs positive integers separated by commas, got '" + text + "'");
+      }
+      begin = comma + 1;
+    }
+    return values;
+  }
+  return fallback;
+}
+
+bool FlagOption(int argc, char ** argv, const char * name)
+{
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], name) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace task_center_bench

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "process_test_support/child_process.hpp"
 #include "vantrelo_arm_test_support/ros_peer.hpp"
@@ -47,6 +48,12 @@ private:
 // Value of `--name N` on the command line, or `fallback`; throws
 // std::invalid_argument for a value that is no positive integer.
 int PositiveIntOption(int argc, char ** argv, const char * name, int fallback);
+// Value of `--name 1,10,30` as its numbers, or `fallback`; throws
+// std::invalid_argument naming the value when one is no positive integer.
+std::vector<int> PositiveIntListOption(
+  int argc, char ** argv, const char * name, const std::vector<int> & fallback);
+// Whether `--name` is on the command line.
+bool FlagOption(int argc, char ** argv, const char * name);
 
 }  // namespace task_center_bench
 

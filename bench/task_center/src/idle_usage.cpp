@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "bench_session.hpp"
+#include "detector_feeder.hpp"
 #include "figure_table.hpp"
 #include "process_usage.hpp"
 
@@ -29,35 +29,6 @@ namespace
 {
 
 constexpr auto kSettle = 2s;
-
-// Publishes an object 5 m away on every detector topic at 10 Hz while it lives.
-class FarObjectFeeder
-{
-public:
-  explicit FarObjectFeeder(test_support::RosPeer & peer)
-  : thread_([this, &peer] {
-      auto next = std::chrono::steady_clock::now();
-      while (!stop_ && rclcpp::ok()) {
-        peer.PublishObjects(0, {{4.0, 3.0}});
-        peer.PublishObjects(1, {{4.0, 3.0}});
-        next += 100ms;
-        std::this_thread::sleep_until(next);
-      }
-    })
-  {
-  }
-  ~FarObjectFeeder()
-  {
-    stop_ = true;
-    thread_.join();
-  }
-  FarObjectFeeder(const FarObjectFeeder &) = delete;
-  FarObjectFeeder & operator=(const FarObjectFeeder &) = delete;
-
-private:
-  std::atomic_bool stop_{false};
-  std::thread thread_;
-};
 
 struct Usage
 {
@@ -103,7 +74,7 @@ int main(int argc, char ** argv)
     const std::chrono::seconds window(
       task_center_bench::PositiveIntOption(argc, argv, "--seconds", 10));
     BenchSession session;
-    FarObjectFeeder feeder(session.peer());
+    task_center_bench::FarObjectFeeder feeder({&session.peer()});
 
     session.StartNode();
     const Usage node = Measure(session.node_pid(), window);
