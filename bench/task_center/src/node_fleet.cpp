@@ -56,11 +56,36 @@ void SetNames(test_support::TaskCenterSetup & setup, int index)
   params["monitor_port"] = std::to_string(kFirstMonitorPort + index);
 }
 
+// On loopback every participant of the fleet is on this host: the stacks'
+// own loopback set-ups bound them (compat's unicast discovery to 31
+// participants a domain), so both stacks get the same unicast one sized for
+// the fleet. rmw_cyclonedds_cpp refuses a configuration of interfaces beside
+// ROS_LOCALHOST_ONLY=1, hence 0.
+void UseLoopbackFor(int participants)
+{
+  const std::string config =
+    "<CycloneDDS xmlns=\"https://cdds.io/config\"><Domain Id=\"any\"><General><Interfaces>"
+    "<NetworkInterface address=\"127.0.0.1\"/></Interfaces><AllowMulticast>false"
+    "</AllowMulticast></General><Discovery><ParticipantIndex>auto</ParticipantIndex>"
+    "<MaxAutoParticipantIndex>" +
+    std::to_string(participants) +
+    "</MaxAutoParticipantIndex><Peers><Peer address=\"127.0.0.1\"/></Peers></Discovery>"
+    "</Domain></CycloneDDS>";
+  setenv("ROS_LOCALHOST_ONLY", "0", 1);
+  setenv("CYCLONEDDS_URI", config.c_str(), 1);
+}
+
 }  // namespace
 
 FleetHosts::FleetHosts(bool spread, int max_nodes)
 {
   if (!spread) {
+    // The caller's own Cyclone configuration stands.
+    const char * uri = std::getenv("CYCLONEDDS_URI");
+    if (uri == nullptr || *uri == '\0') {
+      // The nodes, the client and some room for a slow exit of the last fleet's.
+      UseLoopbackFor(max_nodes + 10);
+    }
     return;
   }
   std::vector<std::string> names{"client"};
