@@ -35,6 +35,7 @@ test_support::PeerNames NamesOf(int index)
 {
   const std::string ns = Namespace(index);
   test_support::PeerNames names;
+  names.node = "arm_task_center_peer_" + std::to_string(index);
   names.action = ns + "/arm_task_center";
   names.exception_service = ns + "/exception_handle";
   names.exception_topic = ns + "/exception_report";

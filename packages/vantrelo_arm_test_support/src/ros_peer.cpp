@@ -30,7 +30,7 @@ using ExceptionHandleSrv = vantrelo_protocol::srv::ExceptionHandleSrv;
 
 RosPeer::RosPeer(const PeerNames & names) : names_(names)
 {
-  node_ = std::make_shared<rclcpp::Node>("arm_task_center_test_peer");
+  node_ = std::make_shared<rclcpp::Node>(names_.node);
   reentrant_group_ = node_->create_callback_group(rclcpp::CallbackGroupType::Reentrant);
   action_client_ = rclcpp_action::create_client<ArmTaskDecision>(node_, names_.action);
   for (const auto & topic : names_.object_topics) {

@@ -49,6 +49,9 @@ struct Stamped
 
 struct PeerNames
 {
+  // Several peers in one process (one per node of a fleet) each need a name of
+  // their own: rcl warns about, and shares the log publisher of, a repeated one.
+  std::string node = "arm_task_center_test_peer";
   std::string action = "/test/arm_task_center";
   std::string exception_service = "/test/exception_handle";
   std::string exception_topic = "/test/exception_report";
