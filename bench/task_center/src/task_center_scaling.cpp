@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <numeric>
@@ -171,10 +173,11 @@ int main(int argc, char ** argv)
     }
     std::printf(
       "\nTask-center nodes in one domain, nproc %ld: discovery from starting the nodes until one "
-      "client has matched every action server; idle over %lld s with 2 detector topics a node at "
+      "client has matched every action server; idle over %" PRId64
+      " s with 2 detector topics a node at "
       "10 Hz (threads' run time, schedstat); goal round trip (immediate failure) with one goal "
       "to every node at once, %d rounds after one warm-up\n",
-      sysconf(_SC_NPROCESSORS_ONLN), static_cast<long long>(window.count()), rounds);
+      sysconf(_SC_NPROCESSORS_ONLN), static_cast<int64_t>(window.count()), rounds);
     PrintTable(all);
   } catch (const std::exception & e) {
     std::fprintf(stderr, "task_center_scaling: %s\n", e.what());
