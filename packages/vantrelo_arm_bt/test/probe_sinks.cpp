@@ -7,6 +7,8 @@
 #include <spdlog/sinks/ansicolor_sink.h>
 #include <spdlog/sinks/systemd_sink.h>
 
+#include "log_relay_sink.hpp"
+
 std::string SinkNames(const spdlog::logger & logger)
 {
   std::string names;
@@ -18,6 +20,8 @@ std::string SinkNames(const spdlog::logger & logger)
       names += "console";
     } else if (std::dynamic_pointer_cast<spdlog::sinks::systemd_sink_mt>(sink)) {
       names += "journal";
+    } else if (sink == vantrelo_arm_bt::LogRelaySink()) {
+      names += "rosout";
     } else {
       names += "other";
     }

@@ -22,12 +22,14 @@ namespace
 const Environment kQuiet{
   {"SPDLOG_STDOUT", "true"}, {"SPDLOG_SYSTEMD", "false"}, {"SPDLOG_LEVEL", "info"}};
 
+// `sinks` are the outputs the environment chose; the /rosout relay follows
+// them in every case.
 std::string State(const std::string & sinks, int level, int count)
 {
   return fmt::format(
     "state sinks={} level={} logger_level={} flush_level=6 name=spdlog count={} registered=0 "
     "default=0",
-    sinks, level, level, count);
+    sinks == "none" ? "rosout" : sinks + ",rosout", level, level, count);
 }
 
 std::string Joined(const std::vector<std::string> & lines)

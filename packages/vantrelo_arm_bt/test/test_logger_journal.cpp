@@ -130,7 +130,8 @@ TEST_F(JournalSink, JournalAloneGetsOnlyAdmittedLinesNumberedFromOne)
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(
     run.out,
-    "state sinks=journal level=3 logger_level=3 flush_level=6 name=spdlog count=2 registered=0 "
+    "state sinks=journal,rosout level=3 logger_level=3 flush_level=6 name=spdlog count=2 "
+    "registered=0 "
     "default=0\n");
 
   const std::vector<JournalEntry> entries = session_->EntriesOf(run.pid, marker_);

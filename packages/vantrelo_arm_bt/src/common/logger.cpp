@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "journal_sink.hpp"
+#include "log_relay_sink.hpp"
 
 namespace
 {
@@ -68,6 +69,10 @@ Logger::Logger(const std::string & name)
     } else if (std::strcmp(to_journal, "false") != 0) {
       Announce("environment variable SPDLOG_SYSTEMD is invalid, and set false\n");
     }
+
+    // Last, and whatever the two outputs above: /rosout is switched by the
+    // node's ROS arguments, not by this environment.
+    sinks.push_back(vantrelo_arm_bt::LogRelaySink());
 
     auto logger = std::make_shared<spdlog::logger>(name, sinks.begin(), sinks.end());
     logger->set_level(spdlog::level::info);

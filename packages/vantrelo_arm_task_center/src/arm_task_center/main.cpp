@@ -13,6 +13,8 @@
 #include <rclcpp/rclcpp.hpp>
 #include <utility>
 
+#include "rosout_arguments.hpp"
+#include "rosout_log.hpp"
 #include "standard_streams.hpp"
 #include "stop_signals.hpp"
 #include "task_threads.hpp"
@@ -26,9 +28,11 @@ namespace
 constexpr std::chrono::milliseconds kTaskEndGrace{2000};
 
 int StopNormally(
+  std::optional<vantrelo_arm::RosoutLog> & rosout,
   std::shared_ptr<rclcpp::executors::MultiThreadedExecutor> executor,
   std::shared_ptr<vantrelo_arm::ArmTaskCenter> node)
 {
+  rosout.reset();
   rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
   executor.reset();
   node.reset();
@@ -50,6 +54,9 @@ int main(int argc, char ** argv)
   std::optional<vantrelo_arm::StopSignalWatcher> stop_signals;
   std::shared_ptr<vantrelo_arm::ArmTaskCenter> node;
   std::shared_ptr<rclcpp::executors::MultiThreadedExecutor> executor;
+  // Lines logged so far (the constructor's among them) are held until this
+  // connects them to the node's /rosout; it goes before the node.
+  std::optional<vantrelo_arm::RosoutLog> rosout;
   bool initialised = false;
   try {
     // SIGINT and SIGTERM (and SIGHUP) shut the default context down through
@@ -58,11 +65,12 @@ int main(int argc, char ** argv)
     initialised = true;
     stop_signals.emplace();
     node = std::make_shared<vantrelo_arm::ArmTaskCenter>();
+    rosout.emplace(*node, vantrelo_arm::RosoutLogsEnabled(argc, argv));
     node->init();
     // A signal during init() (the tree-load retries end on it) has shut the
     // context down, and rclcpp refuses an executor on it.
     if (!rclcpp::ok()) {
-      return StopNormally(std::move(executor), std::move(node));
+      return StopNormally(rosout, std::move(executor), std::move(node));
     }
     executor = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(
       rclcpp::ExecutorOptions(), 8, true);
@@ -71,14 +79,15 @@ int main(int argc, char ** argv)
     // Whatever a signal's shutdown made fail (a node, an executor created
     // just after it) is part of the stop, not a start-up fault.
     if (initialised && !rclcpp::ok()) {
-      return StopNormally(std::move(executor), std::move(node));
+      return StopNormally(rosout, std::move(executor), std::move(node));
     }
     std::fprintf(stderr, "arm_task_center: start-up failed: %s\n", e.what());
+    rosout.reset();
     rclcpp::shutdown();
     node.reset();
     return 1;
   }
 
   executor->spin();
-  return StopNormally(std::move(executor), std::move(node));
+  return StopNormally(rosout, std::move(executor), std::move(node));
 }
