@@ -336,10 +336,6 @@ SendGoalCommand::SendGoalCommand(CLI::App & armctl)
 
 void SendGoalCommand::prepare()
 {
-  // A goal of task_mode 0 is a real request to the arm, not a default to fall back on.
-  if (goal_file_.empty() && task_mode_option_->count() == 0) {
-    throw UsageError("send-goal needs --task-mode N or --file GOAL.yaml (which task to run)");
-  }
   goal_ = goal_file_.empty() ? ArmTaskGoal() : load_goal_file(goal_file_);
   auto & trash = goal_.aim_trash_info;
   if (goal_seq_option_->count() > 0) {
@@ -371,6 +367,10 @@ void SendGoalCommand::prepare()
   }
   if (!obb_size_.empty()) {
     trash.obb_size = parse_vector3(obb_size_, "--obb-size");
+  }
+  // A goal of task_mode 0 is a real request to the arm, not a default to fall back on.
+  if (goal_file_.empty() && task_mode_option_->count() == 0) {
+    throw UsageError("send-goal needs --task-mode N or --file GOAL.yaml (which task to run)");
   }
 }
 
