@@ -29,11 +29,7 @@ std::chrono::steady_clock::duration steady(double seconds)
 GoalReplyWait::GoalReplyWait(
   const StopSignalWatch & signals, const rclcpp_action::ClientBase & client, SteadyTime sent_at,
   double timeout_seconds)
-: signals_(signals),
-  client_(client),
-  handled_interrupts_(signals.interrupts()),
-  server_last_seen_(sent_at),
-  server_next_look_(sent_at)
+: signals_(signals), client_(client), server_last_seen_(sent_at), server_next_look_(sent_at)
 {
   if (timeout_seconds > 0.0) {
     deadline_ = sent_at + steady(timeout_seconds);

@@ -82,6 +82,8 @@ private:
   const StopSignalWatch & signals_;
   const rclcpp_action::ClientBase & client_;
   std::optional<SteadyTime> deadline_;
+  // None at first: a SIGINT before sending ended armctl already, and one
+  // since then is the goal's to handle.
   int handled_interrupts_{0};
   SteadyTime server_last_seen_;
   SteadyTime server_next_look_;
