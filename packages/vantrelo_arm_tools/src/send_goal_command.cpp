@@ -159,6 +159,9 @@ public:
       const ReplyOutcome outcome = replies_.await(result_future, cancel_at);
       switch (outcome) {
         case ReplyOutcome::kCame:
+          if (cancel_at) {
+            print_line("result came before --cancel-after: no cancel request sent");
+          }
           return std::nullopt;
         case ReplyOutcome::kDue:
           cancel_at.reset();
