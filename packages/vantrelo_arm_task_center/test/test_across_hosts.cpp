@@ -220,7 +220,8 @@ TEST_F(AcrossHosts, LinkCutDuringATaskDeliversTheResultOnceItIsBack)
 
 TEST_F(AcrossHosts, NodeHostKilledMidTaskIsNoticedInBoundedTime)
 {
-  // armctl does not watch the server: its --timeout is what bounds its wait.
+  // armctl notices the server leave the graph when its lease ends; its
+  // --timeout would bound the wait otherwise.
   constexpr int kArmctlTimeout = 15;
   auto goal = SendGoal(kRunUntilHaltedMode, kArmctlTimeout);
   ASSERT_TRUE(node_->WaitForLineContaining("Start executing arm task", 25s)) << goal->Stderr();
@@ -246,7 +247,10 @@ TEST_F(AcrossHosts, NodeHostKilledMidTaskIsNoticedInBoundedTime)
 
   EXPECT_EQ(goal->WaitExit(std::chrono::seconds(kArmctlTimeout + 5)), std::optional<int>(1))
     << "armctl did not give up within its --timeout";
-  EXPECT_NE(goal->Stderr().find("no result within --timeout"), std::string::npos) << goal->Stderr();
+  EXPECT_NE(
+    goal->Stderr().find("action server /test/arm_task_center left the ROS graph"),
+    std::string::npos)
+    << goal->Stderr();
 }
 
 int main(int argc, char ** argv)

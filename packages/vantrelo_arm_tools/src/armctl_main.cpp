@@ -18,6 +18,7 @@
 #include "rclcpp/rclcpp.hpp"
 #include "send_goal_command.hpp"
 #include "status_command.hpp"
+#include "stop_signal_watch.hpp"
 #include "tree_command.hpp"
 #include "usage_error.hpp"
 
@@ -88,8 +89,14 @@ int run_armctl(int argc, char ** argv)
     return kExitUsage;
   }
 
+  const bool own_signals = chosen->takes_stop_signals();
+  if (own_signals) {
+    vantrelo_arm_tools::hold_stop_signals();
+  }
   try {
-    rclcpp::init(argc, argv);
+    rclcpp::init(
+      argc, argv, rclcpp::InitOptions(),
+      own_signals ? rclcpp::SignalHandlerOptions::None : rclcpp::SignalHandlerOptions::All);
   } catch (const std::exception & error) {
     print_diagnostic(std::string("cannot start ROS: ") + error.what());
     return kExitUsage;

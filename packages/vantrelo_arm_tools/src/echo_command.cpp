@@ -9,6 +9,7 @@
 #include "background_spin.hpp"
 #include "console_output.hpp"
 #include "exit_codes.hpp"
+#include "option_checks.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "shutdown_aware_wait.hpp"
 #include "std_msgs/msg/bool.hpp"
@@ -39,17 +40,20 @@ EchoCommand::EchoCommand(CLI::App & armctl)
     "Exit codes: 0 done; 1 a ROS error; 2 a wrong option."))
 {
   app_->add_option("--status-topic", status_topic_, "Heartbeat topic (std_msgs/Bool)")
+    ->check(ros_name(RosNameKind::kTopic))
     ->capture_default_str();
   app_->add_option("--stop-topic", stop_topic_, "Stop-request topic (std_msgs/String)")
+    ->check(ros_name(RosNameKind::kTopic))
     ->capture_default_str();
   app_
     ->add_option(
       "--exception-topic", exception_topic_,
       "Exception-report topic (vantrelo_protocol/ExceptionHandle)")
+    ->check(ros_name(RosNameKind::kTopic))
     ->capture_default_str();
   app_->add_flag("--no-status", no_status_, "Do not print the heartbeat");
   app_->add_option("--duration", duration_seconds_, "Seconds to listen for (0: until SIGINT)")
-    ->check(CLI::NonNegativeNumber);
+    ->check(number_at_least(0));
 }
 
 int EchoCommand::run()

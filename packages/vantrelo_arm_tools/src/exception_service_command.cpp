@@ -11,6 +11,7 @@
 #include "background_spin.hpp"
 #include "console_output.hpp"
 #include "exit_codes.hpp"
+#include "option_checks.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "shutdown_aware_wait.hpp"
 #include "tool_node.hpp"
@@ -84,13 +85,16 @@ ExceptionServiceCommand::ExceptionServiceCommand(CLI::App & armctl)
     "Runs until SIGINT or until --count requests were answered.\n"
     "Exit codes: 0 done; 1 a ROS error; 2 a wrong option."))
 {
-  app_->add_option("-s,--service", service_name_, "Service name")->capture_default_str();
+  app_->add_option("-s,--service", service_name_, "Service name")
+    ->check(ros_name(RosNameKind::kService))
+    ->capture_default_str();
   app_->add_option("--answer", answer_, "The ret field of every response (true or false)")
     ->capture_default_str();
   app_->add_option("--delay", delay_seconds_, "Seconds between a request and its response")
-    ->check(CLI::NonNegativeNumber)
+    ->check(number_at_least(0))
     ->capture_default_str();
-  app_->add_option("-n,--count", count_, "Stop after answering this many requests (0: no limit)");
+  app_->add_option("-n,--count", count_, "Stop after answering this many requests (0: no limit)")
+    ->check(integer_at_least(0));
 }
 
 int ExceptionServiceCommand::run()

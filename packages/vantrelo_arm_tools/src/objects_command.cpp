@@ -9,6 +9,7 @@
 
 #include "console_output.hpp"
 #include "exit_codes.hpp"
+#include "option_checks.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "shutdown_aware_wait.hpp"
 #include "tool_node.hpp"
@@ -46,9 +47,10 @@ ObjectsCommand::ObjectsCommand(CLI::App & armctl)
   app_
     ->add_option(
       "-t,--topic", topic_, "Topic to publish on (one of the arm's objects_detect_topics)")
-    ->required();
+    ->required()
+    ->check(ros_name(RosNameKind::kTopic));
   app_->add_option("-r,--rate", rate_hz_, "Messages per second")
-    ->check(CLI::PositiveNumber)
+    ->check(number_above(0))
     ->capture_default_str();
   app_->add_option(
     "--object", object_texts_,
@@ -58,11 +60,14 @@ ObjectsCommand::ObjectsCommand(CLI::App & armctl)
     "Objects as x,y pairs separated by ';' (\"0.6,0.8;2,0\"); added after --object ones. "
     "No objects at all publishes empty lists");
   app_->add_option("--duration", duration_seconds_, "Seconds to publish for (0: no limit)")
-    ->check(CLI::NonNegativeNumber);
-  app_->add_option("-n,--count", count_, "Number of messages to publish (0: no limit)");
-  app_->add_option(
-    "--wait-subscribers", wait_subscribers_,
-    "Before the first message, wait until this many subscriptions have matched");
+    ->check(number_at_least(0));
+  app_->add_option("-n,--count", count_, "Number of messages to publish (0: no limit)")
+    ->check(integer_at_least(0));
+  app_
+    ->add_option(
+      "--wait-subscribers", wait_subscribers_,
+      "Before the first message, wait until this many subscriptions have matched")
+    ->check(integer_at_least(0));
 }
 
 void ObjectsCommand::prepare()

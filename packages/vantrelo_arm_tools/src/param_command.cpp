@@ -12,6 +12,7 @@
 
 #include "console_output.hpp"
 #include "exit_codes.hpp"
+#include "option_checks.hpp"
 #include "parameter_text.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "tool_node.hpp"
@@ -92,11 +93,13 @@ ParamCommand::ParamCommand(CLI::App & armctl)
   app_->add_option("verb", verb_, "list, get, set or dump")
     ->required()
     ->check(CLI::IsMember({"list", "get", "set", "dump"}));
-  app_->add_option("node", node_name_, "The node, e.g. /vantrelo_arm_task_center")->required();
+  app_->add_option("node", node_name_, "The node, e.g. /vantrelo_arm_task_center")
+    ->required()
+    ->check(ros_name(RosNameKind::kNode));
   app_->add_option("name", parameter_name_, "The parameter (get, set)");
   app_->add_option("value", value_text_, "The new value (set)");
   app_->add_option("-t,--timeout", timeout_seconds_, "Seconds to wait for the node")
-    ->check(CLI::PositiveNumber)
+    ->check(number_above(0))
     ->capture_default_str();
 }
 

@@ -13,11 +13,14 @@
 #include "background_spin.hpp"
 #include "console_output.hpp"
 #include "exit_codes.hpp"
+#include "goal_reply_wait.hpp"
 #include "hex_text.hpp"
+#include "option_checks.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
-#include "shutdown_aware_wait.hpp"
+#include "stop_signal_watch.hpp"
 #include "tool_node.hpp"
+#include "usage_error.hpp"
 #include "value_parsing.hpp"
 
 namespace vantrelo_arm_tools
@@ -91,99 +94,186 @@ private:
   std::shared_future<GoalHandle::WrappedResult> future_{promise_.get_future().share()};
 };
 
-// The waits of one goal exchange, all bounded by the same --timeout deadline.
-class ReplyWait
+// One goal from sending to its result, and what a stop signal or a lost
+// server does to it: the first SIGINT cancels the goal (unless --keep-goal)
+// and waits on for the server's answers; a second one, or SIGTERM, leaves at
+// once. Once interrupted, armctl ends with 130 whatever follows.
+class GoalExchange
 {
 public:
-  ReplyWait(const BackgroundSpin & spin, SteadyTime sent_at, double timeout_seconds)
-  : spin_(spin), timeout_seconds_(timeout_seconds)
+  GoalExchange(
+    rclcpp_action::Client<ArmTaskDecision> & client, GoalReplyWait & replies,
+    const StopSignalWatch & signals, const std::string & action_name, double timeout_seconds,
+    bool keep_goal)
+  : client_(client),
+    replies_(replies),
+    signals_(signals),
+    action_name_(action_name),
+    timeout_seconds_(timeout_seconds),
+    keep_goal_(keep_goal)
   {
-    if (timeout_seconds > 0.0) {
-      deadline_ = sent_at + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              Seconds(timeout_seconds));
-    }
   }
 
-  // Waits for `future` (named `what` in messages): nothing when it came, else
-  // the exit code to leave with.
-  template <typename FutureT>
-  std::optional<int> await(const FutureT & future, const std::string & what) const
+  bool interrupted() const { return interrupted_; }
+
+  // Waits for the goal response; nothing when it came (goal_handle() is then
+  // the accepted goal or null), else the exit code to leave with.
+  std::optional<int> await_acceptance(
+    const std::shared_future<GoalHandle::SharedPtr> & goal_handle_future)
   {
-    return outcome_code(wait_for_future(future, deadline_), what);
+    while (true) {
+      const ReplyOutcome outcome = replies_.await(goal_handle_future);
+      if (outcome == ReplyOutcome::kCame) {
+        break;
+      }
+      if (outcome != ReplyOutcome::kSignal || leaves_at_once()) {
+        return leave(outcome, "goal response");
+      }
+      interrupted_ = true;
+      replies_.take_interrupts();
+      print_line(
+        "interrupted: the goal is cancelled as soon as the server accepts it (Ctrl-C again to "
+        "leave at once)");
+    }
+    goal_handle_ = goal_handle_future.get();
+    if (goal_handle_) {
+      goal_id_ = hex_text(goal_handle_->get_goal_id());
+      print_line("goal accepted: id=" + goal_id_);
+      if (interrupted_) {
+        print_line("cancelling goal " + goal_id_);
+        return send_cancel();
+      }
+    }
+    return std::nullopt;
   }
 
-  // As await, but also stops at `until` (when that comes before the deadline)
-  // without that being a failure; `came` tells whether the future came.
-  template <typename FutureT>
-  std::optional<int> await_until(
-    const FutureT & future, SteadyTime until, const std::string & what, bool & came) const
+  const GoalHandle::SharedPtr & goal_handle() const { return goal_handle_; }
+
+  // Waits for the result of the accepted goal, sending one cancel request at
+  // `cancel_at` (--cancel-after) unless the result came first.
+  std::optional<int> await_result(
+    const std::shared_future<GoalHandle::WrappedResult> & result_future,
+    std::optional<SteadyTime> cancel_at)
   {
-    const bool deadline_first = deadline_ && *deadline_ <= until;
-    const WaitOutcome outcome = wait_for_future(future, deadline_first ? *deadline_ : until);
-    came = outcome == WaitOutcome::kReady;
-    if (outcome == WaitOutcome::kTimedOut && !deadline_first) {
-      return std::nullopt;
+    while (true) {
+      const ReplyOutcome outcome = replies_.await(result_future, cancel_at);
+      switch (outcome) {
+        case ReplyOutcome::kCame:
+          if (cancel_at) {
+            print_line("result came before --cancel-after: no cancel request sent");
+          }
+          return std::nullopt;
+        case ReplyOutcome::kDue:
+          cancel_at.reset();
+          if (const auto failed = send_cancel("result came before --cancel-after")) {
+            return failed;
+          }
+          break;
+        case ReplyOutcome::kSignal:
+          if (const auto failed = cancel_on_interrupt()) {
+            return failed;
+          }
+          break;
+        default:
+          return leave(outcome, "result");
+      }
     }
-    return outcome_code(outcome, what);
   }
 
 private:
-  std::optional<int> outcome_code(WaitOutcome outcome, const std::string & what) const
+  // SIGTERM, a second SIGINT, or any SIGINT with --keep-goal.
+  bool leaves_at_once() const { return signals_.terminated() || interrupted_ || keep_goal_; }
+
+  std::optional<int> cancel_on_interrupt()
   {
-    switch (outcome) {
-      case WaitOutcome::kReady:
-        return std::nullopt;
-      case WaitOutcome::kShutdown:
-        print_diagnostic("interrupted while waiting for the " + what);
-        return spin_.failed() ? kExitFailed : kExitInterrupted;
-      case WaitOutcome::kTimedOut:
-        break;
+    if (leaves_at_once()) {
+      return leave(ReplyOutcome::kSignal, "result");
     }
-    print_diagnostic("no " + what + " within --timeout " + seconds_text(timeout_seconds_) + " s");
-    return kExitFailed;
+    interrupted_ = true;
+    replies_.take_interrupts();
+    print_line("interrupted: cancelling goal " + goal_id_ + " (Ctrl-C again to leave at once)");
+    return send_cancel();
   }
 
-  const BackgroundSpin & spin_;
-  double timeout_seconds_;
-  std::optional<SteadyTime> deadline_;
-};
-
-// Sends one cancel request at `cancel_at` unless the result came first, and
-// prints the server's answer; nothing, or the exit code to leave with.
-std::optional<int> cancel_when_due(
-  const ReplyWait & replies, rclcpp_action::Client<ArmTaskDecision> & client,
-  const GoalHandle::SharedPtr & goal_handle,
-  const std::shared_future<GoalHandle::WrappedResult> & result_future, SteadyTime cancel_at)
-{
-  bool result_came = false;
-  if (const auto failed = replies.await_until(result_future, cancel_at, "result", result_came)) {
-    return failed;
-  }
-  std::shared_future<action_msgs::srv::CancelGoal::Response::SharedPtr> cancel_future;
-  if (!result_came) {
+  // Sends a cancel request and prints the server's answer; nothing, or the
+  // exit code to leave with.
+  std::optional<int> send_cancel(const std::string & result_first = "result came first")
+  {
+    std::shared_future<action_msgs::srv::CancelGoal::Response::SharedPtr> cancel_future;
     try {
-      cancel_future = client.async_cancel_goal(goal_handle);
+      cancel_future = client_.async_cancel_goal(goal_handle_);
     } catch (const rclcpp_action::exceptions::UnknownGoalHandleError &) {
-      // The result came in the moment between the wait and the request.
+      // The result came in the moment before the request.
+      print_line(result_first + ": no cancel request sent");
+      return std::nullopt;
     }
-  }
-  if (!cancel_future.valid()) {
-    print_line("result came before --cancel-after: no cancel request sent");
+    while (true) {
+      const ReplyOutcome outcome = replies_.await(cancel_future);
+      if (outcome == ReplyOutcome::kCame) {
+        break;
+      }
+      if (outcome != ReplyOutcome::kSignal || leaves_at_once()) {
+        return leave(outcome, "cancel response");
+      }
+      // The first SIGINT while a --cancel-after request is on its way: that
+      // request is the cancel.
+      interrupted_ = true;
+      replies_.take_interrupts();
+      print_line("interrupted: waiting for the cancel response (Ctrl-C again to leave at once)");
+    }
+    const auto response = cancel_future.get();
+    const bool accepted =
+      response->return_code == action_msgs::srv::CancelGoal::Response::ERROR_NONE &&
+      !response->goals_canceling.empty();
+    print_line(
+      std::string("cancel request: ") + (accepted ? "accepted" : "rejected") +
+      " (return_code=" + std::to_string(response->return_code) +
+      ", goals_canceling=" + std::to_string(response->goals_canceling.size()) + ")");
     return std::nullopt;
   }
-  if (const auto failed = replies.await(cancel_future, "cancel response")) {
-    return failed;
+
+  // Says why the wait for `what` ended without it; the exit code.
+  int leave(ReplyOutcome outcome, const std::string & what) const
+  {
+    const std::string goal = goal_id_.empty() ? "the goal" : "goal " + goal_id_;
+    switch (outcome) {
+      case ReplyOutcome::kSignal:
+        if (goal_id_.empty()) {
+          print_diagnostic("interrupted while waiting for the " + what);
+        } else if (keep_goal_ && !interrupted_) {
+          print_diagnostic("interrupted: leaving " + goal + " running (--keep-goal)");
+        } else {
+          print_diagnostic(
+            std::string(signals_.terminated() ? "terminated" : "interrupted again") +
+            ": leaving without waiting for the " + what + "; " + goal + " may still be running");
+        }
+        return kExitInterrupted;
+      case ReplyOutcome::kServerGone:
+        print_diagnostic(
+          "action server " + action_name_ + " left the ROS graph while waiting for the " + what +
+          " (its node ended or stopped answering): the outcome of " + goal + " is unknown");
+        break;
+      case ReplyOutcome::kTimedOut:
+        print_diagnostic(
+          "no " + what + " within --timeout " + seconds_text(timeout_seconds_) + " s");
+        break;
+      default:
+        print_diagnostic("ROS stopped while waiting for the " + what);
+        break;
+    }
+    return interrupted_ ? kExitInterrupted : kExitFailed;
   }
-  const auto response = cancel_future.get();
-  const bool accepted =
-    response->return_code == action_msgs::srv::CancelGoal::Response::ERROR_NONE &&
-    !response->goals_canceling.empty();
-  print_line(
-    std::string("cancel request: ") + (accepted ? "accepted" : "rejected") +
-    " (return_code=" + std::to_string(response->return_code) +
-    ", goals_canceling=" + std::to_string(response->goals_canceling.size()) + ")");
-  return std::nullopt;
-}
+
+  rclcpp_action::Client<ArmTaskDecision> & client_;
+  GoalReplyWait & replies_;
+  const StopSignalWatch & signals_;
+  const std::string & action_name_;
+  double timeout_seconds_;
+  bool keep_goal_;
+  bool interrupted_{false};
+  GoalHandle::SharedPtr goal_handle_;
+  std::string goal_id_;
+};
 
 }  // namespace
 
@@ -193,24 +283,27 @@ SendGoalCommand::SendGoalCommand(CLI::App & armctl)
     "Send one ArmTaskDecision goal and wait for its result.\n"
     "Exit codes: 0 the task reported success; 1 the goal was rejected, the task reported\n"
     "failure, the goal did not succeed, no result came within --timeout or the action\n"
-    "server was not found; 2 a wrong option or goal file; 130 interrupted."))
+    "server was not found or left the ROS graph; 2 a wrong option or goal file; 130\n"
+    "interrupted (SIGINT, SIGTERM)."))
 {
   app_->add_option("--action", action_name_, "Name of the ArmTaskDecision action")
+    ->check(ros_name(RosNameKind::kAction))
     ->capture_default_str();
   app_->add_option(
     "-f,--file", goal_file_,
     "YAML goal file with the message's field names (task_mode, aim_trash_info: {class_id, "
     "..., map_pose: {position: {x, y, z}, orientation: {x, y, z, w}}}); options given as well "
     "override the file's values");
-  goal_seq_option_ = app_->add_option("--goal-seq", goal_seq_, "Goal field goal_seq");
+  goal_seq_option_ = app_->add_option("--goal-seq", goal_seq_, "Goal field goal_seq")
+                       ->check(integer_within(0, 4294967295));
   task_mode_option_ = app_->add_option("--task-mode", task_mode_, "Goal field task_mode");
   class_id_option_ = app_->add_option("--class-id", class_id_, "aim_trash_info.class_id (0..255)")
-                       ->check(CLI::Range(0, 255));
+                       ->check(integer_within(0, 255));
   location_option_ = app_->add_option("--location", location_, "aim_trash_info.location (0..255)")
-                       ->check(CLI::Range(0, 255));
+                       ->check(integer_within(0, 255));
   mainaxis_type_option_ =
     app_->add_option("--mainaxis-type", mainaxis_type_, "aim_trash_info.mainaxis_type (0..255)")
-      ->check(CLI::Range(0, 255));
+      ->check(integer_within(0, 255));
   transparent_option_ = app_->add_flag(
     "--transparent", transparent_,
     "aim_trash_info.is_transparent (--transparent, or --transparent=false)");
@@ -222,14 +315,14 @@ SendGoalCommand::SendGoalCommand(CLI::App & armctl)
     ->add_option(
       "--wait-server", wait_server_seconds_,
       "Seconds to wait for the action server before giving up")
-    ->check(CLI::NonNegativeNumber)
+    ->check(number_at_least(0))
     ->capture_default_str();
   app_
     ->add_option(
       "--timeout", timeout_seconds_,
       "Seconds after sending to give up waiting for the result (0: wait as long as it takes); "
       "the goal itself is left running")
-    ->check(CLI::NonNegativeNumber)
+    ->check(number_at_least(0))
     ->capture_default_str();
   cancel_after_option_ =
     app_
@@ -237,7 +330,11 @@ SendGoalCommand::SendGoalCommand(CLI::App & armctl)
         "--cancel-after", cancel_after_seconds_,
         "Send a cancel request this many seconds after the goal was accepted, then keep waiting "
         "for the result")
-      ->check(CLI::PositiveNumber);
+      ->check(number_above(0));
+  app_->add_flag(
+    "--keep-goal", keep_goal_,
+    "On Ctrl-C leave at once and keep the goal running (by default the first Ctrl-C cancels "
+    "the goal and waits for the server's answers, a second one leaves at once)");
 }
 
 void SendGoalCommand::prepare()
@@ -274,10 +371,15 @@ void SendGoalCommand::prepare()
   if (!obb_size_.empty()) {
     trash.obb_size = parse_vector3(obb_size_, "--obb-size");
   }
+  // A goal of task_mode 0 is a real request to the arm, not a default to fall back on.
+  if (goal_file_.empty() && task_mode_option_->count() == 0) {
+    throw UsageError("send-goal needs --task-mode N or --file GOAL.yaml (which task to run)");
+  }
 }
 
 int SendGoalCommand::run()
 {
+  const StopSignalWatch signals;
   auto node = make_tool_node("send_goal");
   auto client = rclcpp_action::create_client<ArmTaskDecision>(node, action_name_);
   BackgroundSpin spin(node, 2);
@@ -285,15 +387,8 @@ int SendGoalCommand::run()
   print_line(
     "waiting for action server " + action_name_ + " (up to " + seconds_text(wait_server_seconds_) +
     " s)");
-  if (!client->wait_for_action_server(Seconds(wait_server_seconds_))) {
-    if (!rclcpp::ok()) {
-      print_diagnostic("interrupted while waiting for the action server");
-      return spin.failed() ? kExitFailed : kExitInterrupted;
-    }
-    print_diagnostic(
-      "action server " + action_name_ + " not available after " +
-      seconds_text(wait_server_seconds_) + " s");
-    return kExitFailed;
+  if (const auto failed = wait_for_server(*client, signals, action_name_, wait_server_seconds_)) {
+    return *failed;
   }
 
   auto result_slot = std::make_shared<ResultSlot>();
@@ -304,47 +399,43 @@ int SendGoalCommand::run()
 
   print_line("sending goal: " + goal_text(goal_));
   const SteadyTime sent_at = std::chrono::steady_clock::now();
-  const ReplyWait replies(spin, sent_at, timeout_seconds_);
-  auto goal_handle_future = client->async_send_goal(goal_, options);
-  if (const auto failed = replies.await(goal_handle_future, "goal response")) {
+  GoalReplyWait replies(signals, *client, sent_at, timeout_seconds_);
+  GoalExchange exchange(*client, replies, signals, action_name_, timeout_seconds_, keep_goal_);
+  if (const auto failed = exchange.await_acceptance(client->async_send_goal(goal_, options))) {
     return *failed;
   }
-  const GoalHandle::SharedPtr goal_handle = goal_handle_future.get();
-  if (!goal_handle) {
+  if (!exchange.goal_handle()) {
     print_line("goal rejected");
-    return kExitFailed;
+    return exchange.interrupted() ? kExitInterrupted : kExitFailed;
   }
   const SteadyTime accepted_at = std::chrono::steady_clock::now();
-  print_line("goal accepted: id=" + hex_text(goal_handle->get_goal_id()));
 
-  auto result_future = result_slot->future();
-  if (cancel_after_option_->count() > 0) {
-    const SteadyTime cancel_at =
-      accepted_at + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      Seconds(cancel_after_seconds_));
-    if (
-      const auto failed =
-        cancel_when_due(replies, *client, goal_handle, result_future, cancel_at)) {
-      return *failed;
-    }
+  std::optional<SteadyTime> cancel_at;
+  if (cancel_after_option_->count() > 0 && !exchange.interrupted()) {
+    cancel_at = accepted_at + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                Seconds(cancel_after_seconds_));
   }
-
-  if (const auto failed = replies.await(result_future, "result")) {
+  auto result_future = result_slot->future();
+  if (const auto failed = exchange.await_result(result_future, cancel_at)) {
     return *failed;
   }
   const GoalHandle::WrappedResult wrapped = result_future.get();
   const std::string taken = "time taken: " + seconds_text(seconds_since(sent_at)) + " s";
+  const int failed_code = exchange.interrupted() ? kExitInterrupted : kExitFailed;
   if (!wrapped.result) {
     print_line(
       std::string("result: status=") + result_code_text(wrapped.code) + " (no result message)");
     print_line(taken);
-    return kExitFailed;
+    return failed_code;
   }
   print_line(
     std::string("result: status=") + result_code_text(wrapped.code) +
     " success=" + (wrapped.result->success ? "true" : "false") + " status_code=" +
     std::to_string(wrapped.result->status_code) + " message=\"" + wrapped.result->message + "\"");
   print_line(taken);
+  if (exchange.interrupted()) {
+    return kExitInterrupted;
+  }
   const bool task_succeeded =
     wrapped.code == rclcpp_action::ResultCode::SUCCEEDED && wrapped.result->success;
   return task_succeeded ? kExitOk : kExitFailed;

@@ -23,6 +23,7 @@ public:
 
   void prepare() override;
   int run() override;
+  bool takes_stop_signals() const override { return true; }
 
 private:
   std::string action_name_{vantrelo_protocol::fixed_names::kActionName};
@@ -40,6 +41,7 @@ private:
   double wait_server_seconds_{10.0};
   double timeout_seconds_{0.0};
   double cancel_after_seconds_{0.0};
+  bool keep_goal_{false};
 
   CLI::Option * goal_seq_option_;
   CLI::Option * task_mode_option_;

@@ -16,6 +16,7 @@
 #include "console_output.hpp"
 #include "exit_codes.hpp"
 #include "monitor_probe.hpp"
+#include "option_checks.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
 #include "shutdown_aware_wait.hpp"
@@ -146,12 +147,14 @@ StatusCommand::StatusCommand(CLI::App & armctl)
     "behaviour-tree monitor port, sampled for --window seconds.\n"
     "Exit codes: 0 all well; 1 something is missing (named on the last line); 2 usage."))
 {
-  app_->add_option("-n,--node", node_name_, "The task-center node")->capture_default_str();
+  app_->add_option("-n,--node", node_name_, "The task-center node")
+    ->check(ros_name(RosNameKind::kNode))
+    ->capture_default_str();
   app_->add_option("-w,--window", window_seconds_, "Seconds to sample topics")
-    ->check(CLI::Range(0.5, 60.0))
+    ->check(number_within(0.5, 60.0))
     ->capture_default_str();
   app_->add_option("--monitor-port", monitor_port_, "The behaviour-tree monitor's TCP port")
-    ->check(CLI::Range(1, 65535))
+    ->check(integer_within(1, 65535))
     ->capture_default_str();
 }
 

@@ -29,6 +29,10 @@ public:
   // Does the work with ROS initialised; returns an ExitCode.
   virtual int run() = 0;
 
+  // The verb takes SIGINT and SIGTERM itself (stop_signal_watch.hpp): they are
+  // held from before ROS starts and rclcpp's handlers are not installed.
+  virtual bool takes_stop_signals() const { return false; }
+
 protected:
   explicit Subcommand(CLI::App * app) : app_(app) {}
 

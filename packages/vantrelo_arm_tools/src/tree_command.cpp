@@ -15,6 +15,7 @@
 
 #include "console_output.hpp"
 #include "exit_codes.hpp"
+#include "option_checks.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "shutdown_aware_wait.hpp"
 #include "tree/groot_client.hpp"
@@ -211,13 +212,13 @@ TreeCommand::TreeCommand(CLI::App & armctl)
 {
   app_->add_option("--host", host_, "Host of the monitoring port")->capture_default_str();
   app_->add_option("--port", port_, "Monitoring port of the node")
-    ->check(CLI::Range(1, 65535))
+    ->check(integer_within(1, 65535))
     ->capture_default_str();
   app_->add_option("--timeout", timeout_seconds_, "Seconds to wait for each answer")
-    ->check(CLI::PositiveNumber)
+    ->check(number_above(0))
     ->capture_default_str();
   app_->add_option("--duration", duration_seconds_, "Seconds to watch for (0: until SIGINT)")
-    ->check(CLI::NonNegativeNumber);
+    ->check(number_at_least(0));
   app_->add_flag("--once", once_, "Print one snapshot without colour and exit");
   app_->add_flag("--serve", serve_, "Serve the live page over HTTP instead of drawing here");
   app_
@@ -241,6 +242,9 @@ void TreeCommand::prepare()
         "tree: --render draws a record offline; it takes no --once, --serve or --record");
     }
     return;
+  }
+  if (!serve_ && app_->get_option("--listen")->count() > 0) {
+    throw UsageError("tree: --listen sets where --serve serves the page; it takes --serve");
   }
   if (once_ && (serve_ || !record_path_.empty())) {
     throw UsageError("tree: --once prints one snapshot; it takes no --serve or --record");

@@ -45,6 +45,8 @@ struct ServerBehaviour
   std::int32_t status_code{102500000};
   bool abort{false};
   std::chrono::milliseconds run_time{200ms};
+  // An accepted cancel request ends the goal CANCELED (else it runs on, as the arm's tasks do).
+  bool cancel_ends_goal{false};
 };
 
 // An ArmTaskDecision server that runs each accepted goal on a thread of its
@@ -98,6 +100,10 @@ private:
     while (std::chrono::steady_clock::now() < end) {
       if (stop_) {
         handle->abort(std::make_shared<ArmTaskDecision::Result>());
+        return;
+      }
+      if (behaviour_.cancel_ends_goal && handle->is_canceling()) {
+        handle->canceled(std::make_shared<ArmTaskDecision::Result>());
         return;
       }
       std::this_thread::sleep_for(10ms);
@@ -259,7 +265,7 @@ TEST_F(SendGoalTest, GivesUpAfterTimeoutWithoutAResult)
   ServerBehaviour slow;
   slow.run_time = 60s;
   auto server = start_server(slow);
-  const ArmctlOutcome outcome = send_goal({"--timeout", "1"});
+  const ArmctlOutcome outcome = send_goal({"--task-mode", "1", "--timeout", "1"});
   EXPECT_EQ(outcome.exit_code, 1) << all_output(outcome);
   EXPECT_TRUE(has_line(outcome, "goal accepted")) << all_output(outcome);
   EXPECT_NE(outcome.error_text.find("no result within --timeout 1.000 s"), std::string::npos)
@@ -272,7 +278,8 @@ TEST_F(SendGoalTest, CancelAfterSendsOneCancelRequestAndStillWaitsForTheResult)
   ServerBehaviour long_task;
   long_task.run_time = 2s;
   auto server = start_server(long_task);
-  const ArmctlOutcome outcome = send_goal({"--cancel-after", "0.5", "--timeout", "30"});
+  const ArmctlOutcome outcome =
+    send_goal({"--task-mode", "1", "--cancel-after", "0.5", "--timeout", "30"});
   EXPECT_EQ(outcome.exit_code, 0) << all_output(outcome);
   EXPECT_TRUE(has_line(outcome, ": accepted (return_code=0, goals_canceling=1)"))
     << all_output(outcome);
@@ -284,23 +291,131 @@ TEST_F(SendGoalTest, MissingServerFailsAfterWaitServer)
 {
   start_spinning();
   const ArmctlOutcome outcome = run_armctl(
-    {"send-goal", "--action", "/" + unique_name("nobody"), "--wait-server", "0.5"},
+    {"send-goal", "--action", "/" + unique_name("nobody"), "--task-mode", "1", "--wait-server",
+     "0.5"},
     kArmctlRunLimit);
   EXPECT_EQ(outcome.exit_code, 1) << all_output(outcome);
   EXPECT_NE(outcome.error_text.find("not available after 0.500 s"), std::string::npos)
     << all_output(outcome);
 }
 
-TEST_F(SendGoalTest, SigintWhileWaitingExitsWith130)
+TEST_F(SendGoalTest, StopSignalsDuringAGoalCancelItOrLeaveItAsAsked)
 {
-  ServerBehaviour slow;
-  slow.run_time = 60s;
-  auto server = start_server(slow);
-  test_support::ChildProcess armctl(
-    ARMCTL_PATH, {"send-goal", "--action", action_name_, "--wait-server", "30"});
-  ASSERT_TRUE(armctl.WaitForLineContaining("goal accepted", 30s)) << armctl.Stderr();
-  armctl.Signal(SIGINT);
-  EXPECT_EQ(armctl.WaitExit(30s), 130) << armctl.Stderr();
+  struct Case
+  {
+    const char * name;
+    std::vector<std::string> options;
+    bool cancel_ends_goal;
+    // Signals sent after acceptance; each after the one before was answered.
+    std::vector<int> signals;
+    std::vector<std::string> expected_lines;
+    std::string expected_in_stderr;
+    int cancel_requests;
+  };
+  const std::vector<Case> cases = {
+    {"first SIGINT cancels and waits for the result",
+     {},
+     true,
+     {SIGINT},
+     {"interrupted: cancelling goal ",
+      "cancel request: accepted (return_code=0, goals_canceling=1)", "result: status=CANCELED",
+      "time taken: "},
+     "",
+     1},
+    {"second SIGINT leaves at once",
+     {},
+     false,
+     {SIGINT, SIGINT},
+     {"interrupted: cancelling goal ", "cancel request: accepted"},
+     "interrupted again: leaving without waiting for the result; goal ",
+     1},
+    {"--keep-goal leaves the goal running",
+     {"--keep-goal"},
+     false,
+     {SIGINT},
+     {},
+     "interrupted: leaving goal ",
+     0},
+    {"SIGTERM leaves at once", {}, false, {SIGTERM}, {}, "terminated: leaving without waiting", 0}};
+
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.name);
+    action_name_ = "/" + unique_name("arm") + "_" + std::to_string(&c - cases.data());
+    ServerBehaviour slow;
+    slow.run_time = 60s;
+    slow.cancel_ends_goal = c.cancel_ends_goal;
+    TestArmServer server(node_, action_name_, slow);
+    start_spinning();
+    std::vector<std::string> arguments = {"send-goal", "--action",      action_name_, "--task-mode",
+                                          "1",         "--wait-server", "30"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    test_support::ChildProcess armctl(ARMCTL_PATH, arguments);
+    ASSERT_TRUE(armctl.WaitForLineContaining("goal accepted", 30s)) << armctl.Stderr();
+    for (std::size_t i = 0; i < c.signals.size(); ++i) {
+      if (i > 0) {
+        ASSERT_TRUE(armctl.WaitForLineContaining("cancel request: ", 30s)) << armctl.Stderr();
+      }
+      armctl.Signal(c.signals[i]);
+    }
+    // The server's goal runs for a minute: leaving sooner shows armctl did not wait it out.
+    EXPECT_EQ(armctl.WaitExit(30s), 130) << armctl.StdoutText() << armctl.Stderr();
+    for (const auto & line : c.expected_lines) {
+      EXPECT_FALSE(armctl.LinesContaining(line).empty()) << "'" << line << "' missing in:\n"
+                                                         << armctl.StdoutText();
+    }
+    EXPECT_NE(armctl.Stderr().find(c.expected_in_stderr), std::string::npos) << armctl.Stderr();
+    EXPECT_EQ(server.cancel_requests(), c.cancel_requests);
+    spin_.reset();
+  }
+}
+
+// A loopback-only Cyclone configuration like the default one, with a short
+// participant lease: a killed server is noticed gone after 2 s, not 10.
+std::string short_lease_configuration()
+{
+  return "<CycloneDDS xmlns=\"https://cdds.io/config\"><Domain Id=\"any\">"
+         "<General><Interfaces><NetworkInterface address=\"127.0.0.1\"/></Interfaces>"
+         "<AllowMulticast>false</AllowMulticast></General>"
+         "<Discovery><LeaseDuration>2s</LeaseDuration><ParticipantIndex>auto</ParticipantIndex>"
+         "<MaxAutoParticipantIndex>30</MaxAutoParticipantIndex>"
+         "<Peers><Peer address=\"127.0.0.1\"/></Peers></Discovery>"
+         "</Domain></CycloneDDS>";
+}
+
+TEST_F(SendGoalTest, ServerLeavingTheGraphMidGoalEndsTheWaitWithOne)
+{
+  struct Case
+  {
+    const char * name;
+    int signal;
+  };
+  // SIGKILL: the server's participant leaves when its lease expires;
+  // SIGTERM: the process ends cleanly and its participant leaves at once.
+  const std::vector<Case> cases = {{"killed", SIGKILL}, {"terminated", SIGTERM}};
+  start_spinning();
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string action = "/" + unique_name("arm") + "_" + c.name;
+    // An explicit URI is the whole configuration: no ROS_LOCALHOST_ONLY on top of it.
+    test_support::ChildProcess server(
+      ARM_ACTION_SERVER_PATH, {action},
+      {{"CYCLONEDDS_URI", short_lease_configuration()}, {"ROS_LOCALHOST_ONLY", ""}});
+    ASSERT_TRUE(server.WaitForLineContaining("serving " + action, 30s)) << server.Stderr();
+    test_support::ChildProcess armctl(
+      ARMCTL_PATH, {"send-goal", "--action", action, "--task-mode", "1", "--wait-server", "30"});
+    ASSERT_TRUE(armctl.WaitForLineContaining("goal accepted", 30s)) << armctl.Stderr();
+    ASSERT_TRUE(server.WaitForLineContaining("goal running", 30s)) << server.Stderr();
+    server.Signal(c.signal);
+    server.WaitExit(30s);
+    EXPECT_EQ(armctl.WaitExit(30s), 1) << armctl.StdoutText() << armctl.Stderr();
+    EXPECT_NE(
+      armctl.Stderr().find(
+        "action server " + action +
+        " left the ROS graph while waiting for the "
+        "result"),
+      std::string::npos)
+      << armctl.Stderr();
+  }
 }
 
 }  // namespace

@@ -93,15 +93,46 @@ TEST(ArmctlUsage, WrongInputExitsTwoNamingWhatWasWrong)
      "--file: cannot read goal file '/dev/zero': not a regular file"},
     {{"send-goal", "--file", bad_yaml},
      bad_yaml + " line 3: aim_trash_info.class_id: expected an integer in 0..255, got '300'"},
-    {{"send-goal", "--timeout", "-1"}, "--timeout"},
+    {{"send-goal"}, "send-goal needs --task-mode N or --file GOAL.yaml"},
+    {{"send-goal", "--timeout", "-1"}, "--timeout: must be ≥ 0, got '-1'"},
+    {{"send-goal", "--cancel-after", "0"}, "--cancel-after: must be > 0, got '0'"},
+    {{"send-goal", "--class-id", "256"}, "--class-id: must be from 0 to 255, got '256'"},
+    {{"send-goal", "--goal-seq", "-1"}, "--goal-seq: must be from 0 to 4294967295, got '-1'"},
+    {{"send-goal", "--task-mode", "1", "--action", "bad//name"},
+     "--action: Invalid action name: must not contain '//':\n  'bad//name'\n       ^"},
+    {{"send-goal", "--task-mode", "1", "--action", "/arm/"},
+     "Invalid action name: must not end with '/':\n  '/arm/'\n       ^"},
+    {{"echo", "--stop-topic", "/robot/stop topic"},
+     "--stop-topic: Invalid topic name: may hold only letters, digits, '_', '/', a leading '~' and "
+     "{substitutions}:\n  '/robot/stop topic'\n" +
+       std::string(14, ' ') + "^"},
+    {{"echo", "--exception-topic", "/a/~b"}, "'~' is allowed only as the first character"},
+    {{"objects", "--topic", "/detector/1st"},
+     "--topic: Invalid topic name: a part of the name must not start with a digit"},
+    {{"exception-service", "--service", "/x{y"}, "Invalid service name: '{' without a '}'"},
+    {{"param", "list", "/bad//node"}, "Invalid node name: must not contain '//'"},
+    {{"status", "--node", "/arm~"},
+     "Invalid node name: may hold only letters, digits, '_' and '/'"},
+    {{"status", "--window", "0.1"}, "--window: must be from 0.5 to 60, got '0.1'"},
+    {{"status", "--monitor-port", "0"}, "--monitor-port: must be from 1 to 65535, got '0'"},
+    {{"tree", "--port", "70000"}, "--port: must be from 1 to 65535, got '70000'"},
+    {{"tree", "--timeout", "0"}, "--timeout: must be > 0, got '0'"},
+    {{"tree", "--listen", "127.0.0.1:8668"}, "tree: --listen sets where --serve serves the page"},
+    {{"param", "list", "/n", "--timeout", "-2"}, "--timeout: must be > 0, got '-2'"},
     {{"objects"}, "--topic is required"},
-    {{"objects", "--topic", "/t", "--rate", "0"}, "--rate"},
+    {{"objects", "--topic", "/t", "--rate", "0"}, "--rate: must be > 0, got '0'"},
+    {{"objects", "--topic", "/t", "--count", "-3"}, "--count: must be ≥ 0, got '-3'"},
+    {{"objects", "--topic", "/t", "--count", "1.5"}, "--count: must be a whole number ≥ 0"},
+    {{"objects", "--topic", "/t", "--wait-subscribers", "-1"}, "--wait-subscribers: must be ≥ 0"},
+    {{"objects", "--topic", "/t", "--duration", "-1"}, "--duration: must be ≥ 0, got '-1'"},
     {{"objects", "--topic", "/t", "--objects", "1,2;3"},
      "--objects object 2: expected 2 comma-separated numbers (x,y), got 1"},
     {{"objects", "--topic", "/t", "--object", "a,b"},
      "--object 1 number 1: expected a number, got 'a'"},
     {{"exception-service", "--answer", "perhaps"}, "--answer"},
-    {{"echo", "--duration", "soon"}, "--duration"},
+    {{"exception-service", "--count", "-1"}, "--count: must be ≥ 0, got '-1'"},
+    {{"exception-service", "--delay", "-0.5"}, "--delay: must be ≥ 0, got '-0.5'"},
+    {{"echo", "--duration", "soon"}, "--duration: must be a number ≥ 0, got 'soon'"},
     {{"echo", "--ros-args", "-p"}, "bad ROS arguments"}};
   for (const Case & c : cases) {
     const ArmctlOutcome outcome = run_armctl(c.arguments, 30s);
@@ -113,6 +144,8 @@ TEST(ArmctlUsage, WrongInputExitsTwoNamingWhatWasWrong)
     EXPECT_NE(outcome.error_text.find(c.expected_in_stderr), std::string::npos)
       << command << "\nstderr: " << outcome.error_text;
     EXPECT_TRUE(outcome.lines.empty()) << command << "\nstdout: " << joined(outcome);
+    // CLI11's own range checks print a double's limit with all its 309 digits.
+    EXPECT_EQ(outcome.error_text.find("1797693"), std::string::npos) << command;
   }
   std::remove(bad_yaml.c_str());
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ros_name_check.hpp"
 #include "usage_error.hpp"
 #include "value_parsing.hpp"
 
@@ -169,6 +170,51 @@ TEST(ValueParsing, ObjectListsArePlanarPairsSeparatedBySemicolons)
     const std::string error = usage_error_of([&] { parse_object_list(c.text, "--objects"); });
     EXPECT_NE(error.find(c.expected_in_error), std::string::npos)
       << "text '" << c.text << "': " << error;
+  }
+}
+
+TEST(RosNames, ValidNamesOfEveryFormPassAndWrongOnesPointAtTheirFault)
+{
+  struct Case
+  {
+    RosNameKind kind;
+    std::string name;
+    // Empty: valid; else the reason and the caret's index in the name.
+    std::string reason;
+    std::size_t index;
+  };
+  const std::vector<Case> cases = {
+    {RosNameKind::kTopic, "/detector/objects", "", 0},
+    {RosNameKind::kTopic, "detector_2/objects", "", 0},
+    {RosNameKind::kTopic, "~/objects", "", 0},
+    {RosNameKind::kTopic, "~", "", 0},
+    {RosNameKind::kService, "{node}/exception_handle", "", 0},
+    {RosNameKind::kAction, "/vantrelo_arm_action/arm_task_center", "", 0},
+    {RosNameKind::kNode, "/vantrelo_arm_task_center", "", 0},
+    {RosNameKind::kNode, "robot1/arm_2", "", 0},
+    {RosNameKind::kTopic, "", "must not be empty", 0},
+    {RosNameKind::kAction, "bad//name", "must not contain '//'", 4},
+    {RosNameKind::kAction, "/arm/", "must not end with '/'", 4},
+    {RosNameKind::kTopic, "/a b", "may hold only letters", 2},
+    {RosNameKind::kTopic, "/a/2b", "must not start with a digit", 3},
+    {RosNameKind::kTopic, "x~", "'~' is allowed only as the first character", 1},
+    {RosNameKind::kTopic, "~x", "'~' must be followed by '/'", 1},
+    {RosNameKind::kService, "/{a-b}", "a substitution may hold only", 3},
+    {RosNameKind::kService, "/{}", "must not be empty", 2},
+    {RosNameKind::kService, "/a}", "'}' without a '{'", 2},
+    {RosNameKind::kService, "/x/{y", "'{' without a '}'", 3},
+    {RosNameKind::kNode, "~/node", "may hold only letters, digits, '_' and '/'", 0},
+    {RosNameKind::kNode, "/ns/", "must not end with '/'", 3}};
+  for (const Case & c : cases) {
+    const std::string problem = ros_name_problem(c.kind, c.name);
+    if (c.reason.empty()) {
+      EXPECT_EQ(problem, "") << c.name;
+      continue;
+    }
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << c.name << ": " << problem;
+    const std::string caret_line = "\n   " + std::string(c.index, ' ') + "^";
+    EXPECT_NE(problem.find("  '" + c.name + "'" + caret_line), std::string::npos) << c.name << ":\n"
+                                                                                  << problem;
   }
 }
 
