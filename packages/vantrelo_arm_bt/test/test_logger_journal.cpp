@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -217,6 +218,50 @@ TEST(JournalSinkFailure, IsReportedOnStandardErrorWhileTheConsoleKeepsItsLines)
   ASSERT_FALSE(reports.empty()) << run.err;
   EXPECT_TRUE(std::regex_match(reports.front(), report)) << reports.front();
   EXPECT_LE(reports.size(), 5u);
+}
+
+// In a mount namespace of its own, hides the journal sink's module behind an
+// empty file, as a broken installation would leave it.
+std::string UnloadableJournalModule()
+{
+  const auto failed = [](const char * step) {
+    return std::string(step) + ": " + std::strerror(errno);
+  };
+  if (unshare(CLONE_NEWNS) != 0) {
+    return failed("unshare(CLONE_NEWNS)");
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return failed("making / private");
+  }
+  if (mount("/dev/null", JOURNAL_SINK_MODULE_PATH, nullptr, MS_BIND, nullptr) != 0) {
+    return failed("binding /dev/null over the journal sink's module");
+  }
+  return {};
+}
+
+TEST(JournalSinkFailure, UnloadableModuleIsNamedOnStandardErrorAndTheConsoleKeepsItsLines)
+{
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "a private mount namespace to hide the module needs root";
+  }
+  const ProbeRun run = RunProbe(
+    {"journal", "no-module"},
+    {{"SPDLOG_STDOUT", "true"}, {"SPDLOG_SYSTEMD", "true"}, {"SPDLOG_LEVEL", "debug"}},
+    UnloadableJournalModule);
+  if (run.exit_code == kPrepareFailed) {
+    GTEST_SKIP() << "cannot hide the journal sink's module: " << run.err;
+  }
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), 6u) << run.out;
+  EXPECT_EQ(out[0], "  1 [DEBUG] no-module debug");
+  EXPECT_EQ(out[5].rfind("state sinks=console ", 0), 0u) << out[5];
+  // dlerror() names the module and what is wrong with it.
+  const std::string reason = std::string("log facility: the journal sink cannot be loaded: ") +
+                             JOURNAL_SINK_MODULE_PATH + ": file too short" +
+                             "; lines do not go to the journal";
+  const std::vector<std::string> err = Lines(run.err);
+  EXPECT_NE(std::find(err.begin(), err.end(), reason), err.end()) << run.err;
 }
 
 }  // namespace

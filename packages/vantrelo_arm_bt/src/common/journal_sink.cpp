@@ -33,10 +33,11 @@ std::string ModulePath()
                                     : library.substr(0, slash + 1) + JOURNAL_SINK_MODULE;
 }
 
+// dlerror()'s text names the module's path.
 void Refuse(const std::string & path, const char * problem)
 {
-  std::cerr << "log facility: the journal sink cannot be loaded from " << path << ": "
-            << (problem != nullptr ? problem : "unknown error")
+  std::cerr << "log facility: the journal sink cannot be loaded: "
+            << (problem != nullptr ? problem : path + ": unknown error")
             << "; lines do not go to the journal\n"
             << std::flush;
 }
