@@ -9,6 +9,7 @@
 #include <common/logger.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -117,10 +118,22 @@ void LogForJournal(const std::string & marker)
   PrintfProbeInfo(marker);
 }
 
+// Whether libsystemd is in this process, after the facility's set-up.
+void ReportJournalLibrary()
+{
+  Logger::Instance();
+  std::ifstream maps("/proc/self/maps");
+  bool mapped = false;
+  for (std::string line; std::getline(maps, line);) {
+    mapped = mapped || line.find("/libsystemd.so") != std::string::npos;
+  }
+  std::cout << "libsystemd=" << mapped << "\n";
+}
+
 int Usage()
 {
   std::cerr << "usage: logger_probe levels | count N | colour | format-error | threads T N | "
-               "journal MARKER\n";
+               "journal MARKER | journal-library\n";
   return 2;
 }
 
@@ -145,6 +158,8 @@ int main(int argc, char ** argv)
     LogFromThreads(std::stoi(args[1]), std::stoi(args[2]));
   } else if (scenario == "journal" && args.size() == 2) {
     LogForJournal(args[1]);
+  } else if (scenario == "journal-library" && args.size() == 1) {
+    ReportJournalLibrary();
   } else {
     return Usage();
   }

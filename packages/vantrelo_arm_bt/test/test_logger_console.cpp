@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <regex>
@@ -235,6 +236,34 @@ std::vector<std::string> ColourLines()
   }
   lines.push_back(fmt::format("{:3d} [WARN] \033[1;31mwarn true\033[0m", ++count));
   return lines;
+}
+
+// libsystemd (and the libraries it needs) is loaded with the journal sink only,
+// so a process that logs to the console does not carry it.
+TEST(LogFacility, LoadsTheJournalLibraryOnlyForTheJournal)
+{
+  const struct
+  {
+    const char * systemd;
+    const char * sinks;
+    const char * expected;
+  } cases[] = {
+    {"false", "console", "libsystemd=0"},
+    {"", "console", "libsystemd=0"},
+    {"true", "console,journal", "libsystemd=1"},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(std::string("SPDLOG_SYSTEMD=") + c.systemd);
+    const ProbeRun run = RunProbe(
+      {"journal-library"},
+      {{"SPDLOG_STDOUT", "true"}, {"SPDLOG_SYSTEMD", c.systemd}, {"SPDLOG_LEVEL", "info"}});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> out = Lines(run.out);
+    EXPECT_NE(std::find(out.begin(), out.end(), c.expected), out.end()) << run.out;
+    EXPECT_NE(run.out.find(std::string("state sinks=") + c.sinks + " "), std::string::npos)
+      << run.out;
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 TEST(LogFacility, ColourSequencesPassThroughUnchanged)

@@ -11,12 +11,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -218,6 +222,56 @@ TEST(JournalSinkFailure, IsReportedOnStandardErrorWhileTheConsoleKeepsItsLines)
   ASSERT_FALSE(reports.empty()) << run.err;
   EXPECT_TRUE(std::regex_match(reports.front(), report)) << reports.front();
   EXPECT_LE(reports.size(), 5u);
+}
+
+// A copy of the facility's library in a directory of its own: beside it there
+// is no journal sink module, as in a broken installation.
+class LibraryWithoutModule
+{
+public:
+  LibraryWithoutModule()
+  {
+    char pattern[] = "/tmp/vantrelo-no-journal-module-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    }
+    directory_ = pattern;
+    std::filesystem::copy_file(
+      COMMON_LIBRARY_PATH, directory_ / std::filesystem::path(COMMON_LIBRARY_PATH).filename());
+  }
+  ~LibraryWithoutModule() { std::filesystem::remove_all(directory_); }
+  LibraryWithoutModule(const LibraryWithoutModule &) = delete;
+  LibraryWithoutModule & operator=(const LibraryWithoutModule &) = delete;
+
+  const std::filesystem::path & directory() const { return directory_; }
+
+private:
+  std::filesystem::path directory_;
+};
+
+TEST(JournalSinkFailure, MissingModuleIsNamedOnStandardErrorAndTheConsoleKeepsItsLines)
+{
+  const LibraryWithoutModule library;
+  const char * inherited = std::getenv("LD_LIBRARY_PATH");
+  const std::string search_path =
+    library.directory().string() + (inherited != nullptr ? std::string(":") + inherited : "");
+  const ProbeRun run = RunProbe(
+    {"journal", "no-module"}, {{"SPDLOG_STDOUT", "true"},
+                               {"SPDLOG_SYSTEMD", "true"},
+                               {"SPDLOG_LEVEL", "debug"},
+                               {"LD_LIBRARY_PATH", search_path}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), 6u) << run.out;
+  EXPECT_EQ(out[0], "  1 [DEBUG] no-module debug");
+  EXPECT_EQ(out[5].rfind("state sinks=console ", 0), 0u) << out[5];
+  // dlerror() names the module and what is wrong with it.
+  const std::string reason =
+    "log facility: the journal sink cannot be loaded: " +
+    (library.directory() / JOURNAL_SINK_MODULE_NAME).string() +
+    ": cannot open shared object file: No such file or directory; lines do not go to the journal";
+  const std::vector<std::string> err = Lines(run.err);
+  EXPECT_NE(std::find(err.begin(), err.end(), reason), err.end()) << run.err;
 }
 
 }  // namespace

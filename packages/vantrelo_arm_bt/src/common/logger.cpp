@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "journal_sink.hpp"
@@ -65,7 +66,9 @@ Logger::Logger(const std::string & name)
     if (to_journal == nullptr) {
       Announce("environment variable SPDLOG_SYSTEMD is not set, and set false\n");
     } else if (std::strcmp(to_journal, "true") == 0) {
-      sinks.push_back(vantrelo_arm_bt::MakeJournalSink());
+      if (spdlog::sink_ptr journal = vantrelo_arm_bt::MakeJournalSink()) {
+        sinks.push_back(std::move(journal));
+      }
     } else if (std::strcmp(to_journal, "false") != 0) {
       Announce("environment variable SPDLOG_SYSTEMD is invalid, and set false\n");
     }
