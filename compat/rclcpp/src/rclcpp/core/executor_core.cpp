@@ -276,7 +276,8 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
       waker_->leader_wake_ns = wake_ns;
       const auto leader_woken = [this, generation] {
         return waker_->generation.load(std::memory_order_acquire) != generation ||
-               waker_->leader_recheck || cancel_requested_ || !context_->is_valid();
+               waker_->wakes_pending > 0 || waker_->leader_recheck || cancel_requested_ ||
+               !context_->is_valid();
       };
       if (wake_ns == kNever) {
         waker_->leader_cv.wait(lock, leader_woken);
@@ -284,6 +285,7 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
       } else {
         woken = waker_->leader_cv.wait_until(lock, wake_at, leader_woken);
       }
+      waker_->left_wait();
       waker_->leader_waiting = false;
       waker_->leader_wake_ns = kNever;
       waker_->leader_recheck = false;
@@ -297,7 +299,7 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
       ++waker_->followers_waiting;
       const auto follower_woken = [this, generation] {
         return waker_->generation.load(std::memory_order_acquire) != generation ||
-               cancel_requested_ || !context_->is_valid();
+               waker_->wakes_pending > 0 || cancel_requested_ || !context_->is_valid();
       };
       if (deadline_ns == kNever) {
         waker_->follower_cv.wait(lock, follower_woken);
@@ -307,6 +309,7 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
           lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline_ns)),
           follower_woken);
       }
+      waker_->left_wait();
       --waker_->followers_waiting;
     }
     work_came_soon_ = woken && steady_now_ns() - block_start_ns < kSoonNs;

@@ -47,6 +47,12 @@ public:
   size_t followers_waiting = 0;
   bool polling = false;
 
+  // Threads notified that have not yet left their wait: each will scan
+  // after the wakes that came since, so a further wake needs no notify.
+  // Every thread leaving a wait takes one (whichever thread it was meant for)
+  // and a waiting thread leaves while there is one, so none is left over.
+  size_t wakes_pending = 0;
+
   void wake_one()
   {
     std::unique_lock<std::mutex> lock(mutex);
@@ -58,16 +64,27 @@ public:
   {
     generation.fetch_add(1, std::memory_order_release);
     std::condition_variable * cv = nullptr;
-    if (!polling) {
+    if (!polling && wakes_pending == 0) {
       if (followers_waiting > 0) {
         cv = &follower_cv;
       } else if (leader_waiting) {
         cv = &leader_cv;
       }
     }
+    if (cv) {
+      ++wakes_pending;
+    }
     lock.unlock();
     if (cv) {
       cv->notify_one();
+    }
+  }
+
+  // Under the lock, as a thread leaves its wait.
+  void left_wait()
+  {
+    if (wakes_pending > 0) {
+      --wakes_pending;
     }
   }
 
