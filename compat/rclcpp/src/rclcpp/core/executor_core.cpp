@@ -24,15 +24,20 @@ namespace rclcpp::detail
 namespace
 {
 
-// Tells the processor this is a wait loop (fewer wasted cycles, and the other
-// hyperthread of the core runs on).
-inline void cpu_relax()
+// One round of polling: a moment of the processor's wait hint, then the
+// processor to any other thread that is ready to run on it (on a busy machine
+// that may well be the thread that brings the work: a poll that kept the
+// processor would delay it by a whole time slice).
+inline void poll_pause()
 {
+  for (int i = 0; i < 16; ++i) {
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
+    __builtin_ia32_pause();
 #elif defined(__aarch64__)
-  asm volatile("yield");
+    asm volatile("yield");
 #endif
+  }
+  std::this_thread::yield();
 }
 
 }  // namespace
@@ -259,7 +264,7 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
         if (steady_now_ns() >= poll_end_ns) {
           break;
         }
-        cpu_relax();
+        poll_pause();
       }
       lock.lock();
       waker_->polling = false;

@@ -9,9 +9,9 @@
 // thread, not all: at most one leader waits with a timeout (the next timer or
 // the caller's deadline), the others, followers, wait without one, and at most
 // one thread may poll for a short while before it blocks (ExecutorCore
-// decides when). A wake goes to the polling thread if there is one (no system
-// call), else to a follower, so the leader's timed wait is left alone, else to
-// the leader.
+// decides when), which sees a wake at once. A wake notifies a follower, so the
+// leader's timed wait is left alone, else the leader; none while a thread
+// notified before has not yet woken (it will scan after this wake too).
 #ifndef RCLCPP__CORE__WAKE_HPP_
 #define RCLCPP__CORE__WAKE_HPP_
 
@@ -64,7 +64,9 @@ public:
   {
     generation.fetch_add(1, std::memory_order_release);
     std::condition_variable * cv = nullptr;
-    if (!polling && wakes_pending == 0) {
+    // A polling thread sees the wake without one; a waiting thread is still
+    // notified, as the poller may have lost its processor for a time slice.
+    if (wakes_pending == 0) {
       if (followers_waiting > 0) {
         cv = &follower_cv;
       } else if (leader_waiting) {
