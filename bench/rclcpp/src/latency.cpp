@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: Apache-2.0
 
 // Round-trip latency of a 64-byte message between two processes, through
-// rclcpp and through plain Cyclone DDS with idlc types, in one run; prints
-// median, p99 and their ratio.
+// rclcpp, through plain Cyclone DDS with idlc types and with Cyclone's own
+// `ddsperf ping` / `ddsperf pong` (what DDS itself needs), in one run; prints
+// medians, p99s and their ratios.
 //   rclcpp_latency [round_trips]          runs both measurements
 //   rclcpp_latency pong-rclcpp | pong-plain   the echoing side (started by the above)
 #include <signal.h>
@@ -16,6 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -161,19 +165,26 @@ struct PlainEndpoints
   dds_entity_t waitset;
 };
 
+// The same loopback configuration rclcpp uses by default.
+constexpr const char * kLoopbackConfig =
+  "<CycloneDDS xmlns=\"https://cdds.io/config\"><Domain Id=\"any\">"
+  "<General><Interfaces><NetworkInterface address=\"127.0.0.1\"/></Interfaces>"
+  "<AllowMulticast>false</AllowMulticast></General>"
+  "<Discovery><ParticipantIndex>auto</ParticipantIndex>"
+  "<MaxAutoParticipantIndex>30</MaxAutoParticipantIndex>"
+  "<Peers><Peer address=\"127.0.0.1\"/></Peers></Discovery>"
+  "</Domain></CycloneDDS>";
+
+dds_domainid_t domain_id()
+{
+  const char * env = std::getenv("ROS_DOMAIN_ID");
+  return env && *env ? static_cast<dds_domainid_t>(std::atoi(env)) : 0;
+}
+
 PlainEndpoints plain_endpoints(const char * in, const char * out)
 {
-  // The same loopback configuration rclcpp uses by default.
-  const char * config =
-    "<CycloneDDS xmlns=\"https://cdds.io/config\"><Domain Id=\"any\">"
-    "<General><Interfaces><NetworkInterface address=\"127.0.0.1\"/></Interfaces>"
-    "<AllowMulticast>false</AllowMulticast></General>"
-    "<Discovery><ParticipantIndex>auto</ParticipantIndex>"
-    "<MaxAutoParticipantIndex>30</MaxAutoParticipantIndex>"
-    "<Peers><Peer address=\"127.0.0.1\"/></Peers></Discovery>"
-    "</Domain></CycloneDDS>";
-  const char * env = std::getenv("ROS_DOMAIN_ID");
-  const dds_domainid_t domain = env && *env ? static_cast<dds_domainid_t>(std::atoi(env)) : 0;
+  const char * config = kLoopbackConfig;
+  const dds_domainid_t domain = domain_id();
   PlainEndpoints e{};
   // The domain made here must be deleted again: real rmw_cyclonedds_cpp makes
   // its own for the same id and fails ("Precondition Not Met") while it lives.
@@ -284,8 +295,80 @@ std::vector<double> ping_plain(int round_trips)
   return samples;
 }
 
+// --- ddsperf -----------------------------------------------------------------
+
+constexpr int kDdsperfSeconds = 6;
+
+std::optional<std::string> find_in_path(const std::string & program)
+{
+  const char * path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+// The value after `key` in a ddsperf statistics line ("... 50% 46.053us ..."), in us.
+std::optional<double> ddsperf_value(const std::string & line, const std::string & key)
+{
+  const auto at = line.find(" " + key + " ");
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  return std::strtod(line.c_str() + at + key.size() + 2, nullptr);
+}
+
+// `ddsperf ping 200Hz size 64` against `ddsperf pong`, both answering in
+// Cyclone's listener (no thread hand-over): what a round trip costs DDS
+// itself. Median and p99 are the medians of ddsperf's per-second figures
+// after the first second.
+std::optional<Figures> ping_ddsperf()
+{
+  const auto ddsperf = find_in_path("ddsperf");
+  if (!ddsperf) {
+    std::fprintf(stderr, "rclcpp_latency: no ddsperf in PATH (Debian: cyclonedds-tools)\n");
+    return std::nullopt;
+  }
+  const std::map<std::string, std::string> env{{"CYCLONEDDS_URI", kLoopbackConfig}};
+  const std::string domain = std::to_string(domain_id());
+  test_support::ChildProcess pong(*ddsperf, {"-i", domain, "pong"}, env);
+  test_support::ChildProcess ping(
+    *ddsperf, {"-i", domain, "-D", std::to_string(kDdsperfSeconds), "ping", "200Hz", "size", "64"},
+    env);
+  if (ping.WaitExit(std::chrono::seconds(kDdsperfSeconds + 20)) != 0) {
+    std::fprintf(stderr, "rclcpp_latency: ddsperf ping failed: %s\n", ping.Stderr().c_str());
+    return std::nullopt;
+  }
+  std::vector<double> medians;
+  std::vector<double> p99s;
+  // The first second's figures include the start (discovery, first samples).
+  const auto lines = ping.LinesContaining(" 50% ");
+  for (size_t i = lines.size() > 1 ? 1 : 0; i < lines.size(); ++i) {
+    const std::string & line = lines[i];
+    const auto median = ddsperf_value(line, "50%");
+    const auto p99 = ddsperf_value(line, "99%");
+    if (median && p99) {
+      medians.push_back(*median);
+      p99s.push_back(*p99);
+    }
+  }
+  if (medians.empty()) {
+    std::fprintf(
+      stderr, "rclcpp_latency: ddsperf ping printed no round trips:\n%s\n",
+      ping.StdoutText().c_str());
+    return std::nullopt;
+  }
+  return Figures{summarize(medians).median_us, summarize(p99s).median_us};
+}
+
 int measure(const char * self, int round_trips)
 {
+  const std::optional<Figures> ddsperf = ping_ddsperf();
   Figures plain{};
   {
     PongProcess pong(self, "pong-plain");
@@ -303,15 +386,31 @@ int measure(const char * self, int round_trips)
   std::printf(
     "  plain Cyclone DDS: median %8.1f us   p99 %8.1f us\n", plain.median_us, plain.p99_us);
   std::printf("  rclcpp:            median %8.1f us   p99 %8.1f us\n", ours.median_us, ours.p99_us);
+  if (ddsperf) {
+    std::printf(
+      "  ddsperf ping/pong: median %8.1f us   p99 %8.1f us   (200 Hz, %d s)\n", ddsperf->median_us,
+      ddsperf->p99_us, kDdsperfSeconds);
+  }
   std::printf(
     "  ratio rclcpp/plain: median %.2f   p99 %.2f\n", ours.median_us / plain.median_us,
     ours.p99_us / plain.p99_us);
+  if (ddsperf) {
+    std::printf(
+      "  ratio rclcpp/ddsperf: median %.2f   p99 %.2f\n", ours.median_us / ddsperf->median_us,
+      ours.p99_us / ddsperf->p99_us);
+  }
   // For scripts (bench/compare, bench/run_security): `figure <name> <value>`.
   std::printf(
     "figure ping_pong_plain_median_us %.6g\nfigure ping_pong_plain_p99_us %.6g\n"
     "figure ping_pong_rclcpp_median_us %.6g\nfigure ping_pong_rclcpp_p99_us %.6g\n"
     "figure ping_pong_rclcpp_per_plain_median %.6g\n",
     plain.median_us, plain.p99_us, ours.median_us, ours.p99_us, ours.median_us / plain.median_us);
+  if (ddsperf) {
+    std::printf(
+      "figure ping_pong_ddsperf_median_us %.6g\nfigure ping_pong_ddsperf_p99_us %.6g\n"
+      "figure ping_pong_rclcpp_per_ddsperf_median %.6g\n",
+      ddsperf->median_us, ddsperf->p99_us, ours.median_us / ddsperf->median_us);
+  }
   return 0;
 }
 

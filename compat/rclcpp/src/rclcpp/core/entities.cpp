@@ -166,10 +166,12 @@ void SubscriptionBase::execute()
   if (!impl_->reader->take(bytes, info, refused_size)) {
     return;
   }
-  // More samples may be queued: look again after this one.
-  ready_.store(true);
-  if (reentrant()) {
-    wake_executor();
+  // More samples queued: look again after this one.
+  if (impl_->reader->has_data()) {
+    ready_.store(true);
+    if (reentrant()) {
+      wake_executor();
+    }
   }
   memory.note(std::max(bytes.size(), refused_size));
   if (refused_size > 0) {

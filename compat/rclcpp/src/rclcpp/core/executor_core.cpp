@@ -3,7 +3,8 @@
 
 // ExecutorCore: a scan over the nodes' groups under one lock. A mutually
 // exclusive group is claimed for the length of one callback; callbacks always
-// run outside the lock, on the executor's threads.
+// run outside the lock, on the executor's threads. Idle threads wait as
+// wake.hpp describes: one wake rouses one thread.
 #include "rclcpp/core/executor_core.hpp"
 
 #include <algorithm>
@@ -19,6 +20,27 @@
 
 namespace rclcpp::detail
 {
+
+namespace
+{
+
+// One round of polling: a moment of the processor's wait hint, then the
+// processor to any other thread that is ready to run on it (on a busy machine
+// that may well be the thread that brings the work: a poll that kept the
+// processor would delay it by a whole time slice).
+inline void poll_pause()
+{
+  for (int i = 0; i < 16; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+  }
+  std::this_thread::yield();
+}
+
+}  // namespace
 
 ExecutorCore::ExecutorCore(Context::SharedPtr context)
 : context_(std::move(context)), waker_(std::make_shared<Waker>())
@@ -88,7 +110,7 @@ void ExecutorCore::cancel()
     std::lock_guard<std::mutex> lock(waker_->mutex);
     cancel_requested_ = true;
   }
-  waker_->cv.notify_all();
+  waker_->wake_all();
 }
 
 void ExecutorCore::reset_cancel()
@@ -121,7 +143,6 @@ bool ExecutorCore::claim_locked(
 
   bool found = false;
   more = false;
-  next_due_ns = std::numeric_limits<int64_t>::max();
   const size_t n = held.size();
   for (size_t k = 0; k < n; ++k) {
     const size_t index = (scan_start_ + k) % n;
@@ -139,19 +160,35 @@ bool ExecutorCore::claim_locked(
           CallbackGroupAccess::executing(group) = true;
         }
         scan_start_ = index + 1;
-        continue;
       }
-      next_due_ns = std::min(next_due_ns, candidate.executable->due_ns());
     } else if (!more && candidate.executable->is_ready(now_ns)) {
       const bool blocked = exclusive && candidate.group == claimed.group;
       more = !blocked;
     }
+  }
+  // The timers some thread must wait for: those of the groups that are free
+  // once the claimed callback runs.
+  next_due_ns = std::numeric_limits<int64_t>::max();
+  for (const Candidate & candidate : held) {
+    CallbackGroup & group = *candidate.group;
+    if (
+      group.type() == CallbackGroupType::MutuallyExclusive &&
+      CallbackGroupAccess::executing(group)) {
+      continue;
+    }
+    next_due_ns = std::min(next_due_ns, candidate.executable->due_ns());
   }
   return found;
 }
 
 bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> deadline)
 {
+  constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+  const int64_t deadline_ns =
+    deadline
+      ? std::chrono::duration_cast<std::chrono::nanoseconds>(deadline->time_since_epoch()).count()
+      : kNever;
+  bool polled = false;
   std::unique_lock<std::mutex> lock(waker_->mutex);
   for (;;) {
     if (cancel_requested_ || !context_->is_valid()) {
@@ -162,16 +199,20 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
     int64_t next_due_ns = 0;
     std::vector<Candidate> held;
     std::vector<std::shared_ptr<NodeCore>> held_nodes;
-    const uint64_t generation = waker_->generation;
-    const bool found = claim_locked(steady_now_ns(), claimed, more, next_due_ns, held, held_nodes);
-    if (found && more) {
-      waker_->cv.notify_one();
-    }
-    lock.unlock();
-    held.clear();
-    held_nodes.clear();
-
+    const uint64_t generation = waker_->generation.load(std::memory_order_acquire);
+    const int64_t now_ns = steady_now_ns();
+    const bool found = claim_locked(now_ns, claimed, more, next_due_ns, held, held_nodes);
     if (found) {
+      // Another thread should look when more is ready, and one must take over
+      // the wait for the timers when none waits for them while this runs.
+      const bool timers_unwatched = !waker_->leader_waiting && next_due_ns != kNever;
+      if (more || timers_unwatched) {
+        waker_->wake_one_locked(lock);
+      } else {
+        lock.unlock();
+      }
+      held.clear();
+      held_nodes.clear();
       if (yield_before_execute) {
         std::this_thread::yield();
       }
@@ -191,27 +232,92 @@ bool ExecutorCore::run_one(std::optional<std::chrono::steady_clock::time_point> 
       return true;
     }
 
-    const auto now = std::chrono::steady_clock::now();
-    if (deadline && now >= *deadline) {
+    if (now_ns >= deadline_ns) {
       return false;
     }
-    auto wake_at = std::chrono::steady_clock::time_point::max();
-    if (next_due_ns != std::numeric_limits<int64_t>::max()) {
-      wake_at = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(next_due_ns));
-    }
-    if (deadline) {
-      wake_at = std::min(wake_at, *deadline);
-    }
+    const int64_t wake_ns = std::min(next_due_ns, deadline_ns);
+    // Dropping the references may delete DDS entities, which waits for
+    // listeners that may be waiting for this lock.
+    lock.unlock();
+    held.clear();
+    held_nodes.clear();
     lock.lock();
-    // A wake since the scan began bumped the generation: scan again at once.
-    const auto woken = [this, generation] {
-      return waker_->generation != generation || cancel_requested_ || !context_->is_valid();
-    };
-    if (wake_at == std::chrono::steady_clock::time_point::max()) {
-      waker_->cv.wait(lock, woken);
-    } else {
-      waker_->cv.wait_until(lock, wake_at, woken);
+    if (waker_->generation.load(std::memory_order_acquire) != generation) {
+      continue;
     }
+
+    // Work that came soon after the last waits began is likely to come soon
+    // again (a request and its reply, a fast stream): one thread watches for
+    // it for a moment instead of sleeping, which saves the wake-up.
+    if (!polled && work_came_soon_ && !waker_->polling && wake_ns - now_ns > kPollNs) {
+      polled = true;
+      waker_->polling = true;
+      lock.unlock();
+      const int64_t poll_start_ns = steady_now_ns();
+      const int64_t poll_end_ns = poll_start_ns + kPollNs;
+      bool woken = false;
+      for (;;) {
+        if (waker_->generation.load(std::memory_order_acquire) != generation) {
+          woken = true;
+          break;
+        }
+        if (steady_now_ns() >= poll_end_ns) {
+          break;
+        }
+        poll_pause();
+      }
+      lock.lock();
+      waker_->polling = false;
+      work_came_soon_ = woken;
+      continue;
+    }
+
+    const int64_t block_start_ns = steady_now_ns();
+    bool woken = false;
+    const auto wake_at = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(wake_ns));
+    if (!waker_->leader_waiting) {
+      // The leader: waits for the timers (and the caller's deadline) too.
+      waker_->leader_waiting = true;
+      waker_->leader_wake_ns = wake_ns;
+      const auto leader_woken = [this, generation] {
+        return waker_->generation.load(std::memory_order_acquire) != generation ||
+               waker_->wakes_pending > 0 || waker_->leader_recheck || cancel_requested_ ||
+               !context_->is_valid();
+      };
+      if (wake_ns == kNever) {
+        waker_->leader_cv.wait(lock, leader_woken);
+        woken = true;
+      } else {
+        woken = waker_->leader_cv.wait_until(lock, wake_at, leader_woken);
+      }
+      waker_->left_wait();
+      waker_->leader_waiting = false;
+      waker_->leader_wake_ns = kNever;
+      waker_->leader_recheck = false;
+    } else {
+      if (wake_ns < waker_->leader_wake_ns) {
+        // A timer was made or reset to fire before the leader means to wake.
+        waker_->leader_recheck = true;
+        waker_->leader_cv.notify_one();
+      }
+      // A follower: only a wake or this caller's own deadline ends its wait.
+      ++waker_->followers_waiting;
+      const auto follower_woken = [this, generation] {
+        return waker_->generation.load(std::memory_order_acquire) != generation ||
+               waker_->wakes_pending > 0 || cancel_requested_ || !context_->is_valid();
+      };
+      if (deadline_ns == kNever) {
+        waker_->follower_cv.wait(lock, follower_woken);
+        woken = true;
+      } else {
+        woken = waker_->follower_cv.wait_until(
+          lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline_ns)),
+          follower_woken);
+      }
+      waker_->left_wait();
+      --waker_->followers_waiting;
+    }
+    work_came_soon_ = woken && steady_now_ns() - block_start_ns < kSoonNs;
   }
 }
 

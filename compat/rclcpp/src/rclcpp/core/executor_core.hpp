@@ -59,11 +59,18 @@ private:
     int64_t now_ns, Candidate & claimed, bool & more, int64_t & next_due_ns,
     std::vector<Candidate> & held, std::vector<std::shared_ptr<NodeCore>> & held_nodes);
 
+  // How long a thread polls for work before it sleeps, and how soon after a
+  // wait began work must have come for the next wait to poll.
+  static constexpr int64_t kPollNs = 100'000;
+  static constexpr int64_t kSoonNs = 300'000;
+
   Context::SharedPtr context_;
   std::shared_ptr<Waker> waker_;
   std::vector<std::weak_ptr<NodeCore>> nodes_;
   bool cancel_requested_ = false;
   size_t scan_start_ = 0;
+  // Whether the latest wait ended soon by a wake (guarded by the waker's lock).
+  bool work_came_soon_ = false;
 };
 
 }  // namespace rclcpp::detail

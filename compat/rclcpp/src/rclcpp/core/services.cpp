@@ -266,9 +266,12 @@ void ClientBase::execute()
   if (!impl_->reply_reader->take(bytes, info, refused_size)) {
     return;
   }
-  ready_.store(true);
-  if (reentrant()) {
-    wake_executor();
+  // More samples queued: look again after this one.
+  if (impl_->reply_reader->has_data()) {
+    ready_.store(true);
+    if (reentrant()) {
+      wake_executor();
+    }
   }
   memory.note(std::max(bytes.size(), refused_size));
   if (refused_size > 0) {
@@ -355,9 +358,12 @@ void ServiceBase::execute()
   if (!impl_->request_reader->take(bytes, info, refused_size)) {
     return;
   }
-  ready_.store(true);
-  if (reentrant()) {
-    wake_executor();
+  // More samples queued: look again after this one.
+  if (impl_->request_reader->has_data()) {
+    ready_.store(true);
+    if (reentrant()) {
+      wake_executor();
+    }
   }
   memory.note(std::max(bytes.size(), refused_size));
   if (refused_size > 0) {

@@ -244,6 +244,7 @@ Reader::Reader(
     dds_delete(topic_);
     throw std::runtime_error("could not create DDS reader on '" + topic + "': " + reason);
   }
+  queued_ = dds_create_readcondition(reader_, DDS_ANY_STATE);
 }
 
 Reader::~Reader()
@@ -275,6 +276,12 @@ bool Reader::take(
       return true;
     }
   }
+}
+
+bool Reader::has_data() const
+{
+  // Without the condition (it could not be made), taking again tells.
+  return queued_ <= 0 || dds_triggered(queued_) > 0;
 }
 
 size_t Reader::matched_count() const

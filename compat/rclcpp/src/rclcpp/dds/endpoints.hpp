@@ -90,6 +90,8 @@ public:
   // refused (received_sample_size_limit) comes back with `sample` empty and
   // `refused_size` its size; otherwise `refused_size` is 0.
   bool take(std::vector<unsigned char> & sample, dds_sample_info_t & info, size_t & refused_size);
+  // Whether samples are still queued (after a take: whether to take again).
+  bool has_data() const;
   dds_entity_t handle() const { return reader_; }
   size_t matched_count() const;
   // Steady-clock time (ns) of the latest new match, 0 before the first.
@@ -103,6 +105,7 @@ private:
   std::atomic<int64_t> last_match_ns_{0};
   dds_entity_t topic_;
   dds_entity_t reader_;
+  dds_entity_t queued_ = 0;
 };
 
 }  // namespace rclcpp::dds
