@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 
 // Two task centers on one computer, each monitored on the port its "monitor_port" parameter
-// names: armctl tree shows each one its own tree, and the port cannot change at run time.
+// names: armctl tree shows each one its own tree (given the port, or the node), and the port
+// cannot change at run time.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -127,7 +128,15 @@ TEST(MonitorPort, TwoNodesOnTheirOwnPortsEachShowTheirOwnTree)
       << shown;
     EXPECT_NE(shown.find("script_of_" + arm.tree_id), std::string::npos) << shown;
 
+    // Or by the node's name, through its parameter.
     const std::string node_name = arm.name_space + "/" + vantrelo_protocol::fixed_names::kNodeName;
+    ChildProcess by_node(armctl, {"tree", "--once", "--node", node_name, "--timeout", "5"});
+    ASSERT_EQ(by_node.WaitExit(20s), std::optional<int>(0)) << by_node.Stderr();
+    EXPECT_NE(
+      by_node.StdoutText().find(arm.tree_id + " at 127.0.0.1:" + std::to_string(arm.port)),
+      std::string::npos)
+      << by_node.StdoutText();
+
     ChildProcess set(armctl, {"param", "set", node_name, "monitor_port", "1700"});
     EXPECT_EQ(set.WaitExit(20s), std::optional<int>(1)) << set.Stderr();
     EXPECT_EQ(
@@ -140,6 +149,22 @@ TEST(MonitorPort, TwoNodesOnTheirOwnPortsEachShowTheirOwnTree)
     arm.node->Signal(SIGINT);
     EXPECT_EQ(arm.node->WaitExit(10s), std::optional<int>(0)) << arm.node->Stderr();
   }
+}
+
+TEST(MonitorPort, ArmctlTreeNamesANodeItCannotAskAndTakesNodeOrPort)
+{
+  const std::string armctl = test_support::InstalledArmctl();
+  ASSERT_FALSE(armctl.empty()) << "armctl not found in AMENT_PREFIX_PATH";
+  ChildProcess absent(armctl, {"tree", "--once", "--node", "no_such_arm", "--timeout", "0.5"});
+  EXPECT_EQ(absent.WaitExit(20s), std::optional<int>(1));
+  EXPECT_NE(
+    absent.Stderr().find("--node: no parameter services of /no_such_arm within 0.500 s"),
+    std::string::npos)
+    << absent.Stderr();
+
+  ChildProcess both(armctl, {"tree", "--once", "--node", "/arm", "--port", "1669"});
+  EXPECT_EQ(both.WaitExit(20s), std::optional<int>(2));
+  EXPECT_NE(both.Stderr().find("excludes"), std::string::npos) << both.Stderr();
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include <optional>
 #include <regex>
 #include <utility>
+#include <variant>
 
 #include "console_output.hpp"
 #include "exit_codes.hpp"
+#include "node_monitor_port.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "shutdown_aware_wait.hpp"
 #include "tree/groot_client.hpp"
@@ -213,6 +215,11 @@ TreeCommand::TreeCommand(CLI::App & armctl)
   app_->add_option("--port", port_, "Monitoring port of the node")
     ->check(CLI::Range(1, 65535))
     ->capture_default_str();
+  app_
+    ->add_option(
+      "--node", node_name_,
+      "Watch this node's port, as its monitor_port parameter names it (not set: the default)")
+    ->excludes("--port");
   app_->add_option("--timeout", timeout_seconds_, "Seconds to wait for each answer")
     ->check(CLI::PositiveNumber)
     ->capture_default_str();
@@ -289,6 +296,14 @@ int TreeCommand::render_record() const
 
 int TreeCommand::watch()
 {
+  if (!node_name_.empty()) {
+    const auto port = node_monitor_port(node_name_, timeout_seconds_);
+    if (const auto * problem = std::get_if<std::string>(&port)) {
+      print_diagnostic("--node: " + *problem);
+      return kExitFailed;
+    }
+    port_ = std::get<int>(port);
+  }
   const auto timeout = milliseconds(static_cast<int64_t>(timeout_seconds_ * 1000));
   tree::GrootClient client(host_, port_, timeout);
   tree::TreeMonitor monitor(client, kLiveRuns);
