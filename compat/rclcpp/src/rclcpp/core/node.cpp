@@ -119,6 +119,11 @@ const rclcpp::ParameterValue & Node::declare_parameter(
 
 void Node::undeclare_parameter(const std::string & name) { parameters_->undeclare_parameter(name); }
 
+rclcpp::node_interfaces::NodeParametersInterface::SharedPtr Node::get_node_parameters_interface()
+{
+  return parameters_;
+}
+
 bool Node::has_parameter(const std::string & name) const
 {
   return parameters_->has_parameter(name);
