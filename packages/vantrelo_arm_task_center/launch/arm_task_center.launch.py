@@ -6,7 +6,8 @@
     ros2 launch vantrelo_arm_task_center arm_task_center.launch.py \
         [params_file:=<yaml>] [namespace:=<ns>] [log_level:=info] \
         [action_name:=<name>] [stop_topic:=<name>] [status_topic:=<name>] \
-        [exception_handle:=<name>] [exception_service:=<name>] [exception_topic:=<name>]
+        [exception_handle:=<name>] [exception_service:=<name>] [exception_topic:=<name>] \
+        [monitor_port:=<port>]
 
 The node's endpoint names in the sample parameter file are absolute, so a
 namespace alone does not separate two arms on one network. The name arguments
@@ -15,11 +16,15 @@ stand): Humble's rcl applies no remapping rule to an action name, so only the
 parameter moves the action server on every distribution. `exception_handle`
 names both the exception service and the exception topic, unless
 `exception_service` or `exception_topic` names one of them. The status topic
-has no parameter: `status_topic` is a remapping rule. For a second arm:
+has no parameter: `status_topic` is a remapping rule. `monitor_port` sets the
+tree monitoring port (and the one above it; empty: the parameter file's, else
+1667), so that a second arm on the same computer can be watched too
+(`armctl tree --port 1669`). For a second arm:
 
     ros2 launch vantrelo_arm_task_center arm_task_center.launch.py namespace:=arm2 \
         action_name:=/arm2/arm_task_center stop_topic:=/arm2/stop \
-        status_topic:=/arm2/task_center_status exception_handle:=/arm2/exception_handle
+        status_topic:=/arm2/task_center_status exception_handle:=/arm2/exception_handle \
+        monitor_port:=1669
 """
 
 import os
@@ -54,11 +59,27 @@ def endpoint_parameters(names):
     return parameters
 
 
+def monitor_port_parameter(text):
+    """Map the monitor_port argument to its parameter override ({} when empty).
+
+    A text that is no integer is passed on as it is, for the node to refuse
+    with its own error naming the parameter and the value.
+    """
+    if not text:
+        return {}
+    try:
+        return {'monitor_port': int(text)}
+    except ValueError:
+        return {'monitor_port': text}
+
+
 def _start_node(context):
     names = {argument: LaunchConfiguration(argument).perform(context)
              for argument, _ in NAME_ARGUMENTS}
     parameters = [LaunchConfiguration('params_file')]
     overrides = endpoint_parameters(names)
+    monitor_port = LaunchConfiguration('monitor_port').perform(context)
+    overrides.update(monitor_port_parameter(monitor_port))
     if overrides:
         parameters.append(overrides)
     status_topic = LaunchConfiguration('status_topic').perform(context)
@@ -92,6 +113,9 @@ def generate_launch_description():
         DeclareLaunchArgument(
             'status_topic', default_value='',
             description='Topic of the status heartbeat in place of ' + STATUS_TOPIC),
+        DeclareLaunchArgument(
+            'monitor_port', default_value='',
+            description='Tree monitoring port, 1..65534 (empty: the parameter file\'s, else 1667)'),
     ]
     for argument, targets in NAME_ARGUMENTS:
         arguments.append(DeclareLaunchArgument(

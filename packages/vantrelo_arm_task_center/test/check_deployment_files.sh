@@ -71,5 +71,10 @@ want = {'arm_task_center_action': '/arm2/arm_task_center',
         'exception_handle_topic': '/arm2/reports'}
 if got != want:
     sys.exit('FAIL: endpoint_parameters gave %s, expected %s' % (got, want))
+for text, want in (('', {}), ('1669', {'monitor_port': 1669}),
+                   ('port', {'monitor_port': 'port'})):
+    got = arm_launch.monitor_port_parameter(text)
+    if got != want:
+        sys.exit('FAIL: monitor_port_parameter(%r) gave %s, expected %s' % (text, got, want))
 PY
 echo "deployment files: the unit verifies cleanly, the launch file parses and sets known parameters"

@@ -81,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Sighup, SignalEndsNode, ::testing::Values(SIGHUP));
   "parameter 'exception_handle_timeout' must be a positive, finite number of seconds, at most " \
   "86400 (one day), got " value "\n"
 
+#define MONITOR_PORT_ERROR(value)                                                           \
+  "parameter 'monitor_port' must be an integer from 1 to 65534 (monitoring also takes the " \
+  "port above it), got " value "\n"
+
 struct StartupFailureCase
 {
   const char * name;
@@ -155,7 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
       "ExceptionTimeoutJustOverADay", "exception_handle_timeout", "86400.5",
       TIMEOUT_ERROR("86400.5")},
     StartupFailureCase{
-      "ExceptionTimeoutNotANumber", "exception_handle_timeout", ".nan", TIMEOUT_ERROR("nan")}),
+      "ExceptionTimeoutNotANumber", "exception_handle_timeout", ".nan", TIMEOUT_ERROR("nan")},
+    StartupFailureCase{"MonitorPortZero", "monitor_port", "0", MONITOR_PORT_ERROR("0")},
+    StartupFailureCase{
+      "MonitorPortWithoutThePortAbove", "monitor_port", "65535", MONITOR_PORT_ERROR("65535")},
+    StartupFailureCase{
+      "MonitorPortAsString", "monitor_port", "'1667'", MONITOR_PORT_ERROR("1667 (string)")}),
   [](const auto & info) { return std::string(info.param.name); });
 
 TEST(StartupLimits, ExceptionTimeoutOfOneDayIsAccepted)

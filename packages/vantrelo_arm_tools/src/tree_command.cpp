@@ -12,9 +12,11 @@
 #include <optional>
 #include <regex>
 #include <utility>
+#include <variant>
 
 #include "console_output.hpp"
 #include "exit_codes.hpp"
+#include "node_monitor_port.hpp"
 #include "option_checks.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "shutdown_aware_wait.hpp"
@@ -214,6 +216,12 @@ TreeCommand::TreeCommand(CLI::App & armctl)
   app_->add_option("--port", port_, "Monitoring port of the node")
     ->check(integer_within(1, 65535))
     ->capture_default_str();
+  app_
+    ->add_option(
+      "--node", node_name_,
+      "Watch this node's port, as its monitor_port parameter names it (not set: the default)")
+    ->check(ros_name(RosNameKind::kNode))
+    ->excludes("--port");
   app_->add_option("--timeout", timeout_seconds_, "Seconds to wait for each answer")
     ->check(number_above(0))
     ->capture_default_str();
@@ -293,6 +301,14 @@ int TreeCommand::render_record() const
 
 int TreeCommand::watch()
 {
+  if (!node_name_.empty()) {
+    const auto port = node_monitor_port(node_name_, timeout_seconds_);
+    if (const auto * problem = std::get_if<std::string>(&port)) {
+      print_diagnostic("--node: " + *problem);
+      return kExitFailed;
+    }
+    port_ = std::get<int>(port);
+  }
   const auto timeout = milliseconds(static_cast<int64_t>(timeout_seconds_ * 1000));
   tree::GrootClient client(host_, port_, timeout);
   tree::TreeMonitor monitor(client, kLiveRuns);

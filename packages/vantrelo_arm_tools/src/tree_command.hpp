@@ -30,6 +30,8 @@ private:
 
   std::string host_{"127.0.0.1"};
   int port_{vantrelo_protocol::fixed_names::kMonitorPort};
+  // The node whose "monitor_port" parameter names the port, in place of --port.
+  std::string node_name_;
   double timeout_seconds_{2.0};
   double duration_seconds_{0.0};
   bool once_{false};

@@ -228,6 +228,8 @@ public:
   rclcpp::Clock::ConstSharedPtr get_clock() const;
   rclcpp::Time now() const;
 
+  rclcpp::node_interfaces::NodeParametersInterface::SharedPtr get_node_parameters_interface();
+
 private:
   friend struct detail::NodeAccess;
 

@@ -109,6 +109,7 @@ private:
   std::string bt_xml_file_;
   std::unique_ptr<bt::ArmBTEngine> engine_;
   std::vector<std::string> plugin_lib_names_;
+  unsigned monitor_port_{0};
   // Filled by init(); read by the task thread.
   std::vector<int64_t> exception_handle_errornum_;
   std_msgs::msg::Float64MultiArray release_joints_;

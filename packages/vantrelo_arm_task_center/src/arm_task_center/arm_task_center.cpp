@@ -20,19 +20,30 @@ namespace fixed_names = vantrelo_protocol::fixed_names;
 namespace
 {
 
-rclcpp::NodeOptions TaskCenterNodeOptions()
+// The node takes every parameter it is started with, as rclcpp's
+// automatically_declare_parameters_from_overrides would declare them. Not through that option:
+// it declares before rclcpp's own parameters, and Jazzy's rclcpp (before its fix of
+// ros2/rclcpp#2892) then refuses to declare start_type_description_service, which every dump
+// of a Jazzy node holds, so the node could not start from its own dump.
+void DeclareStartUpParameters(rclcpp::Node & node)
 {
-  rclcpp::NodeOptions options;
-  options.automatically_declare_parameters_from_overrides(true);
-  return options;
+  rcl_interfaces::msg::ParameterDescriptor descriptor;
+  descriptor.dynamic_typing = true;
+  for (const auto & [name, value] :
+       node.get_node_parameters_interface()->get_parameter_overrides()) {
+    if (!node.has_parameter(name)) {
+      node.declare_parameter(name, value, descriptor, true);
+    }
+  }
 }
 
 }  // namespace
 
-ArmTaskCenter::ArmTaskCenter() : rclcpp::Node(fixed_names::kNodeName, TaskCenterNodeOptions())
+ArmTaskCenter::ArmTaskCenter() : rclcpp::Node(fixed_names::kNodeName)
 {
   using std::placeholders::_1;
   using std::placeholders::_2;
+  DeclareStartUpParameters(*this);
 
   std::string action_name = fixed_names::kActionName;
   this->get_parameter(fixed_names::kActionParameter, action_name);

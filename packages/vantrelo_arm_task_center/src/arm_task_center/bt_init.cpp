@@ -9,6 +9,7 @@
 #include <common/logger.hpp>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "arm_config.hpp"
@@ -23,7 +24,9 @@ namespace
 {
 
 constexpr const char * kPackageName = "vantrelo_arm_task_center";
-constexpr unsigned kGrootPort = vantrelo_protocol::fixed_names::kMonitorPort;
+// Groot2 monitoring takes the port and the one above it.
+constexpr int64_t kHighestMonitorPort = 65534;
+constexpr std::size_t kShownValueLength = 64;
 constexpr double kLongestTimeoutS = 86400.0;
 
 // Parameters forwarded unchanged to the blackboard for the tree's nodes,
@@ -50,6 +53,30 @@ std::string JointListText(const char * name, const std::vector<double> & values)
   }
   text << ']' << RESET;
   return text.str();
+}
+
+// The monitoring port: the parameter's if given, else the fixed one.
+unsigned MonitorPort(const rclcpp::Node & node)
+{
+  using vantrelo_protocol::fixed_names::kMonitorPortParameter;
+  rclcpp::Parameter parameter;
+  if (!node.get_parameter(kMonitorPortParameter, parameter)) {
+    return vantrelo_protocol::fixed_names::kMonitorPort;
+  }
+  const bool is_integer = parameter.get_type() == rclcpp::ParameterType::PARAMETER_INTEGER;
+  if (is_integer && parameter.as_int() >= 1 && parameter.as_int() <= kHighestMonitorPort) {
+    return static_cast<unsigned>(parameter.as_int());
+  }
+  std::string shown = parameter.value_to_string();
+  if (shown.size() > kShownValueLength) {
+    shown.resize(kShownValueLength);
+    shown += "...";
+  }
+  throw rclcpp::exceptions::InvalidParameterValueException(fmt::format(
+    "parameter '{}' must be an integer from 1 to {} (monitoring also takes the port above it), "
+    "got {}{}",
+    kMonitorPortParameter, kHighestMonitorPort, shown,
+    is_integer ? "" : " (" + parameter.get_type_name() + ")"));
 }
 
 }  // namespace
@@ -97,6 +124,8 @@ void ArmTaskCenter::init()
     }
     exception_handle_timeout_ = std::chrono::duration<double>(exception_handle_timeout);
   }
+
+  monitor_port_ = MonitorPort(*this);
 
   engine_ = std::make_unique<bt::ArmBTEngine>(plugin_lib_names_);
 
@@ -155,7 +184,7 @@ bool ArmTaskCenter::LoadBehaviorTree()
   }
 
   try {
-    engine_->AddGrootMonitoring(tree_, kGrootPort);
+    engine_->AddGrootMonitoring(tree_, monitor_port_);
   } catch (const BT::LogicError &) {
     // Monitoring is optional (its port may be taken): the tree runs unmonitored.
   } catch (const std::logic_error &) {

@@ -29,8 +29,10 @@ inline constexpr char kExceptionTopic[] = "/exception_handle";
 inline constexpr char kExceptionTopicParameter[] = "exception_handle_topic";
 inline constexpr char kObjectTopicsParameter[] = "objects_detect_topics";
 
-// The behaviour-tree monitoring (Groot2) port the node opens.
+// The behaviour-tree monitoring (Groot2) port the node opens (and the one above it), unless
+// the parameter named below it moves it.
 inline constexpr unsigned kMonitorPort = 1667;
+inline constexpr char kMonitorPortParameter[] = "monitor_port";
 
 // Blackboard keys the node writes and its trees read: the stop flag (with its trailing
 // underscore), the goal's task mode and the status code a run ends with.

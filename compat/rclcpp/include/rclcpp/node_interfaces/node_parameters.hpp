@@ -107,7 +107,7 @@ public:
   /// Throws std::runtime_error ("Callback doesn't exist") for an unknown handle.
   void remove_on_set_parameters_callback(const OnSetParametersCallbackHandle * const handler);
 
-  const std::map<std::string, rclcpp::ParameterValue> & get_parameter_overrides() const;
+  const std::map<std::string, rclcpp::ParameterValue> & get_parameter_overrides() const override;
 
 private:
   struct ParameterInfo

@@ -7,12 +7,15 @@
 #define RCLCPP__NODE_INTERFACES__NODE_PARAMETERS_INTERFACE_HPP_
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "rcl_interfaces/msg/set_parameters_result.hpp"
 #include "rclcpp/macros.hpp"
 #include "rclcpp/parameter.hpp"
+#include "rclcpp/parameter_value.hpp"
 
 namespace rclcpp
 {
@@ -38,6 +41,10 @@ public:
   using OnParametersSetCallbackType = OnSetParametersCallbackHandle::OnParametersSetCallbackType;
 
   virtual ~NodeParametersInterface() = default;
+
+  /// The values the node was started with (command line, parameter files, NodeOptions), by
+  /// name, whether declared or not.
+  virtual const std::map<std::string, rclcpp::ParameterValue> & get_parameter_overrides() const = 0;
 };
 
 }  // namespace node_interfaces

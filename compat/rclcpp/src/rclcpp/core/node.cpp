@@ -8,11 +8,13 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "rclcpp/core/context_access.hpp"
 #include "rclcpp/core/node_access.hpp"
 #include "rclcpp/core/node_builtins.hpp"
 #include "rclcpp/core/node_core.hpp"
+#include "rclcpp/params/parameter_events_qos.hpp"
 #include "rclcpp/params/parameter_overrides.hpp"
 
 namespace rclcpp
@@ -46,6 +48,10 @@ Node::Node(
       }
     });
   builtins_->attach(parameters_, builtins_);
+  // Declared whether or not the publisher exists, as rclcpp does.
+  detail::declare_parameter_events_qos_parameters(
+    *parameters_, core_->resolve("/parameter_events", false, "publisher"),
+    rclcpp::ParameterEventsQoS());
 }
 
 Node::~Node()
@@ -112,6 +118,11 @@ const rclcpp::ParameterValue & Node::declare_parameter(
 }
 
 void Node::undeclare_parameter(const std::string & name) { parameters_->undeclare_parameter(name); }
+
+rclcpp::node_interfaces::NodeParametersInterface::SharedPtr Node::get_node_parameters_interface()
+{
+  return parameters_;
+}
 
 bool Node::has_parameter(const std::string & name) const
 {

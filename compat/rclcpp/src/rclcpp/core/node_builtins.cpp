@@ -21,22 +21,6 @@ namespace
 
 constexpr char kUseSimTime[] = "use_sim_time";
 
-// rclcpp declares these read-only for the /parameter_events publisher's QoS.
-void declare_event_qos_parameters(node_interfaces::NodeParameters & parameters)
-{
-  rcl_interfaces::msg::ParameterDescriptor read_only;
-  read_only.read_only = true;
-  const std::string prefix = "qos_overrides./parameter_events.publisher.";
-  const rclcpp::ParameterEventsQoS qos;
-  parameters.declare_parameter(
-    prefix + "depth", rclcpp::ParameterValue(static_cast<int64_t>(qos.depth())), read_only);
-  parameters.declare_parameter(
-    prefix + "durability", rclcpp::ParameterValue("volatile"), read_only);
-  parameters.declare_parameter(prefix + "history", rclcpp::ParameterValue("keep_last"), read_only);
-  parameters.declare_parameter(
-    prefix + "reliability", rclcpp::ParameterValue("reliable"), read_only);
-}
-
 }  // namespace
 
 NodeBuiltins::NodeBuiltins(
@@ -74,9 +58,6 @@ void NodeBuiltins::attach(
   const std::shared_ptr<node_interfaces::NodeParameters> & parameters,
   const std::weak_ptr<NodeBuiltins> & self)
 {
-  if (events_publisher_) {
-    declare_event_qos_parameters(*parameters);
-  }
   if (!parameters->has_parameter(kUseSimTime)) {
     parameters->declare_parameter(kUseSimTime, rclcpp::ParameterValue(false));
   }
