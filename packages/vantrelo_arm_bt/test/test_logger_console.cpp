@@ -248,9 +248,9 @@ TEST(LogFacility, LoadsTheJournalLibraryOnlyForTheJournal)
     const char * sinks;
     const char * expected;
   } cases[] = {
-    {"false", "console", "libsystemd=0"},
-    {"", "console", "libsystemd=0"},
-    {"true", "console,journal", "libsystemd=1"},
+    {"false", "console,rosout", "libsystemd=0"},
+    {"", "console,rosout", "libsystemd=0"},
+    {"true", "console,journal,rosout", "libsystemd=1"},
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(std::string("SPDLOG_SYSTEMD=") + c.systemd);

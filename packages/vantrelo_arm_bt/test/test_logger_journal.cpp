@@ -264,7 +264,7 @@ TEST(JournalSinkFailure, MissingModuleIsNamedOnStandardErrorAndTheConsoleKeepsIt
   const std::vector<std::string> out = Lines(run.out);
   ASSERT_EQ(out.size(), 6u) << run.out;
   EXPECT_EQ(out[0], "  1 [DEBUG] no-module debug");
-  EXPECT_EQ(out[5].rfind("state sinks=console ", 0), 0u) << out[5];
+  EXPECT_EQ(out[5].rfind("state sinks=console,rosout ", 0), 0u) << out[5];
   // dlerror() names the module and what is wrong with it.
   const std::string reason =
     "log facility: the journal sink cannot be loaded: " +
