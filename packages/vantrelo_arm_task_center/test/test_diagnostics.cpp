@@ -43,26 +43,26 @@ namespace
 {
 
 // Why the test runs in the host's network: empty when it has one of its own.
-std::string g_shared_network_reason;
+const char * g_shared_network_reason = "";
 
-std::string EnterPrivateNetwork()
+const char * EnterPrivateNetwork()
 {
   if (::unshare(CLONE_NEWNET) != 0) {
-    return std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
+    return std::strerror(errno);
   }
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   ifreq request{};
   std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
   const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
                   (request.ifr_flags |= IFF_UP, ::ioctl(fd, SIOCSIFFLAGS, &request) == 0);
-  const std::string problem = up ? "" : std::string("bringing lo up: ") + std::strerror(errno);
+  const char * problem = up ? "" : std::strerror(errno);
   if (fd >= 0) {
     ::close(fd);
   }
   return problem;
 }
 
-const std::string kPrefix = "vantrelo_arm_task_center: ";
+constexpr char kPrefix[] = "vantrelo_arm_task_center: ";
 
 std::string Value(const DiagnosticStatus & status, const std::string & key)
 {
@@ -153,7 +153,7 @@ public:
       [&](const DiagnosticArray & array) {
         for (const auto & status : array.status) {
           if (
-            status.name == kPrefix + part && status.level == level &&
+            status.name == std::string(kPrefix) + part && status.level == level &&
             status.message.rfind(message, 0) == 0 &&
             (hardware_id.empty() || status.hardware_id == hardware_id)) {
             found = status;
@@ -172,7 +172,7 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = arrays_.rbegin(); it != arrays_.rend(); ++it) {
       for (const auto & status : it->array.status) {
-        if (status.name == kPrefix + part) {
+        if (status.name == std::string(kPrefix) + part) {
           return Describe(status);
         }
       }
@@ -207,13 +207,13 @@ TEST_F(Diagnostics, RunningNodeReportsEveryPartOnceASecondAndOnEachChange)
 
   // Every part, in its order, under the configured hardware id.
   const std::vector<std::string> parts = {
-    kPrefix + "Behavior tree",
-    kPrefix + "Monitor port",
-    kPrefix + "Task",
-    kPrefix + "Exception service",
-    kPrefix + "Detector /test/objects_a",
-    kPrefix + "Detector /test/objects_b",
-    kPrefix + "Stop"};
+    std::string(kPrefix) + "Behavior tree",
+    std::string(kPrefix) + "Monitor port",
+    std::string(kPrefix) + "Task",
+    std::string(kPrefix) + "Exception service",
+    std::string(kPrefix) + "Detector /test/objects_a",
+    std::string(kPrefix) + "Detector /test/objects_b",
+    std::string(kPrefix) + "Stop"};
   const auto first = listener_.WaitFor([](const DiagnosticArray &) { return true; }, 10s);
   ASSERT_TRUE(first);
   std::vector<std::string> names;
@@ -258,7 +258,7 @@ TEST_F(Diagnostics, RunningNodeReportsEveryPartOnceASecondAndOnEachChange)
   const auto rated = listener_.WaitFor(
     [](const DiagnosticArray & array) {
       for (const auto & status : array.status) {
-        if (status.name == kPrefix + "Detector /test/objects_a" && status.level == 0) {
+        if (status.name == std::string(kPrefix) + "Detector /test/objects_a" && status.level == 0) {
           return std::stod(Value(status, "rate (Hz)")) > 5.0;
         }
       }
@@ -338,7 +338,7 @@ TEST(DiagnosticsWithoutTree, MissingTreeFileIsAnErrorNamingFileAndReason)
 
 TEST(DiagnosticsOfTwoNodes, TakenMonitorPortIsAnErrorWithTheReason)
 {
-  if (!g_shared_network_reason.empty()) {
+  if (*g_shared_network_reason != '\0') {
     GTEST_SKIP() << "needs a network of its own for the fixed port (" << g_shared_network_reason
                  << ")";
   }
