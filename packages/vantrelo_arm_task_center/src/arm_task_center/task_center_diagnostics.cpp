@@ -158,59 +158,53 @@ void TaskCenterDiagnostics::StopState(bool stop_requested)
   PublishIfLevelChanged();
 }
 
-void TaskCenterDiagnostics::PublishPeriodic()
+void TaskCenterDiagnostics::PublishPeriodic() { Publish(When::kPeriodic); }
+
+void TaskCenterDiagnostics::PublishIfLevelChanged() { Publish(When::kOnLevelChange); }
+
+void TaskCenterDiagnostics::PublishNow() { Publish(When::kNow); }
+
+void TaskCenterDiagnostics::Publish(When when)
 {
   std::lock_guard<std::mutex> publish_lock(publish_mutex_);
-  {
-    std::lock_guard<std::mutex> lock(facts_mutex_);
-    const auto now = Clock::now();
-    const double elapsed_s = SecondsBetween(period_start_, now);
-    for (Detector & detector : detectors_) {
-      detector.rate_hz =
-        elapsed_s > 0.0
-          ? static_cast<double>(detector.messages - detector.messages_at_period_start) / elapsed_s
-          : 0.0;
-      detector.messages_at_period_start = detector.messages;
-    }
-    period_start_ = now;
-  }
-  PublishLocked(BuildArray());
-}
-
-void TaskCenterDiagnostics::PublishIfLevelChanged()
-{
-  std::lock_guard<std::mutex> publish_lock(publish_mutex_);
-  diagnostic_msgs::msg::DiagnosticArray array = BuildArray();
-  std::vector<uint8_t> levels;
-  levels.reserve(array.status.size());
-  for (const auto & status : array.status) {
-    levels.push_back(status.level);
-  }
-  if (levels != published_levels_) {
-    PublishLocked(array);
-  }
-}
-
-void TaskCenterDiagnostics::PublishNow()
-{
-  std::lock_guard<std::mutex> publish_lock(publish_mutex_);
-  PublishLocked(BuildArray());
-}
-
-void TaskCenterDiagnostics::PublishLocked(const diagnostic_msgs::msg::DiagnosticArray & array)
-{
-  published_levels_.clear();
-  for (const auto & status : array.status) {
-    published_levels_.push_back(status.level);
-  }
+  // The writers are the task thread, the proximity worker and callbacks,
+  // none of which may end over a health report.
   try {
+    if (when == When::kPeriodic) {
+      StartRatePeriod();
+    }
+    const diagnostic_msgs::msg::DiagnosticArray array = BuildArray();
+    std::vector<uint8_t> levels;
+    levels.reserve(array.status.size());
+    for (const auto & status : array.status) {
+      levels.push_back(status.level);
+    }
+    if (when == When::kOnLevelChange && levels == published_levels_) {
+      return;
+    }
+    published_levels_ = std::move(levels);
     publisher_->publish(array);
   } catch (const std::exception & e) {
-    // At shutdown the publisher may already be gone; otherwise say so.
+    // At shutdown the publisher and the graph may already be gone.
     if (rclcpp::ok()) {
       LOG_ERROR("Publishing /diagnostics failed: {}", e.what());
     }
   }
+}
+
+void TaskCenterDiagnostics::StartRatePeriod()
+{
+  std::lock_guard<std::mutex> lock(facts_mutex_);
+  const auto now = Clock::now();
+  const double elapsed_s = SecondsBetween(period_start_, now);
+  for (Detector & detector : detectors_) {
+    detector.rate_hz =
+      elapsed_s > 0.0
+        ? static_cast<double>(detector.messages - detector.messages_at_period_start) / elapsed_s
+        : 0.0;
+    detector.messages_at_period_start = detector.messages;
+  }
+  period_start_ = now;
 }
 
 diagnostic_msgs::msg::DiagnosticArray TaskCenterDiagnostics::BuildArray()

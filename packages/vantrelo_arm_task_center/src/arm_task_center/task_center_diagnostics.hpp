@@ -71,12 +71,18 @@ private:
     double rate_hz{0.0};
   };
 
-  // Timer: a new rate period, then one array.
+  enum class When {
+    // The timer's: a new rate period, then one array.
+    kPeriodic,
+    // Only when a status's level differs from the last array's.
+    kOnLevelChange,
+    kNow,
+  };
   void PublishPeriodic();
-  // Publishes when a status's level differs from the last array's.
   void PublishIfLevelChanged();
   void PublishNow();
-  void PublishLocked(const diagnostic_msgs::msg::DiagnosticArray & array);
+  void Publish(When when);
+  void StartRatePeriod();
   diagnostic_msgs::msg::DiagnosticArray BuildArray();
   static std::string HostName();
 
