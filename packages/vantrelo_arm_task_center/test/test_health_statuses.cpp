@@ -86,6 +86,7 @@ TEST(HealthStatuses, EachPartsLevelAndMessage)
      [](HealthFacts & f) {
        f.tree = TreeHealth::kMissing;
        f.monitor = MonitorHealth::kNotOpened;
+       f.monitor_port = 0;
      },
      "Monitor port", DiagnosticStatus::ERROR, "not opened: no tree to monitor"},
     {"tree still loading",
@@ -162,6 +163,18 @@ TEST(HealthStatuses, EachPartsLevelAndMessage)
     EXPECT_EQ(static_cast<int>(status.level), static_cast<int>(c.level));
     EXPECT_EQ(status.message, c.message);
   }
+}
+
+TEST(HealthStatuses, MonitorPortIsNamedOnlyOnceMonitoringWasAttempted)
+{
+  HealthFacts facts = Healthy();
+  ASSERT_EQ(Find(HealthStatuses(facts), "Monitor port").values.size(), 1U);
+  EXPECT_EQ(Find(HealthStatuses(facts), "Monitor port").values[0].value, "1667");
+  facts.tree = TreeHealth::kMissing;
+  facts.monitor = MonitorHealth::kNotOpened;
+  facts.monitor_port = 0;
+  EXPECT_TRUE(Find(HealthStatuses(facts), "Monitor port").values.empty())
+    << "no port 0 for a port never opened";
 }
 
 TEST(HealthStatuses, NamesHardwareIdAndValuesFollowTheConventions)

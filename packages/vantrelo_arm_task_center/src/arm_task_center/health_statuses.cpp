@@ -86,7 +86,11 @@ Status MonitorStatus(const HealthFacts & facts)
       }
       break;
   }
-  return status.Add("port", port).Take();
+  // No port is known before monitoring was attempted.
+  if (facts.monitor_port != 0) {
+    status.Add("port", port);
+  }
+  return status.Take();
 }
 
 Status TaskStatus(const HealthFacts & facts)
