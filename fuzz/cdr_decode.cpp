@@ -15,6 +15,7 @@
 
 #include "action_msgs/msg/goal_status_array.hpp"
 #include "action_msgs/srv/cancel_goal.hpp"
+#include "diagnostic_msgs/msg/diagnostic_array.hpp"
 #include "rcl_interfaces/msg/parameter_event.hpp"
 #include "rcl_interfaces/srv/describe_parameters.hpp"
 #include "rcl_interfaces/srv/get_parameter_types.hpp"
@@ -116,6 +117,8 @@ const std::vector<SampleType> & SampleTypes()
     Response<srv::ListParameters>(),
     Response<srv::SetParameters>(),
     Response<srv::SetParametersAtomically>(),
+    // armctl status's view of the node's health.
+    Topic<diagnostic_msgs::msg::DiagnosticArray>(),
   };
   return types;
 }

@@ -142,6 +142,12 @@ def seeds():
         Cdr().request_header().put('I', 2).set_result()
         .set_result(False, 'parameter is read-only'))
     yield 'set_parameters_atomically_response', Cdr().request_header().set_result()
+    status = Cdr().header().put('I', 2)
+    status.put('B', 0).string('vantrelo_arm_task_center: Task').string('idle').string('arm-7')
+    status.put('I', 1).string('tasks run').string('0')
+    status.put('B', 2).string('vantrelo_arm_task_center: Behavior tree')
+    status.string('no tree: /share/x.xml: No such file or directory').string('arm-7').put('I', 0)
+    yield 'diagnostic_array', status
 
 
 # The parameter_services harness's services, in its order (its first byte picks one).

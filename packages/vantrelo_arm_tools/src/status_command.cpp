@@ -14,6 +14,7 @@
 
 #include "background_spin.hpp"
 #include "console_output.hpp"
+#include "diagnostics_report.hpp"
 #include "exit_codes.hpp"
 #include "monitor_probe.hpp"
 #include "option_checks.hpp"
@@ -142,16 +143,24 @@ void read_endpoints(rclcpp::SyncParametersClient & parameters, Seconds timeout, 
 StatusCommand::StatusCommand(CLI::App & armctl)
 : Subcommand(armctl.add_subcommand(
     "status",
-    "One health report of the arm's ROS graph: the task-center node, its heartbeat (2 Hz),\n"
-    "its action server, the exception-handling service, the detector topics and the\n"
-    "behaviour-tree monitor port, sampled for --window seconds.\n"
-    "Exit codes: 0 all well; 1 something is missing (named on the last line); 2 usage."))
+    "One health report of the arm: the statuses the task-center node publishes on\n"
+    "/diagnostics, when they arrive within --diagnostics-wait seconds; otherwise its ROS\n"
+    "graph: the node, its heartbeat (2 Hz), its action server, the exception-handling\n"
+    "service, the detector topics and the behaviour-tree monitor port, sampled for --window\n"
+    "seconds.\n"
+    "Exit codes: 0 all well; 1 something is wrong or missing (named on the last line); 2 usage."))
 {
   app_->add_option("-n,--node", node_name_, "The task-center node")
     ->check(ros_name(RosNameKind::kNode))
     ->capture_default_str();
   app_->add_option("-w,--window", window_seconds_, "Seconds to sample topics")
     ->check(number_within(0.5, 60.0))
+    ->capture_default_str();
+  app_
+    ->add_option(
+      "--diagnostics-wait", diagnostics_wait_seconds_,
+      "Seconds to wait for the node's statuses on /diagnostics (0: check the graph only)")
+    ->check(CLI::Range(0.0, 60.0))
     ->capture_default_str();
   app_->add_option("--monitor-port", monitor_port_, "The behaviour-tree monitor's TCP port")
     ->check(integer_within(1, 65535))
@@ -161,6 +170,16 @@ StatusCommand::StatusCommand(CLI::App & armctl)
 int StatusCommand::run()
 {
   auto node = make_tool_node("status");
+  if (diagnostics_wait_seconds_ > 0.0) {
+    const auto diagnostics =
+      wait_for_node_diagnostics(node, node_name_, Seconds(diagnostics_wait_seconds_));
+    if (!rclcpp::ok()) {
+      return kExitInterrupted;
+    }
+    if (diagnostics) {
+      return print_node_diagnostics(*diagnostics, node_name_);
+    }
+  }
   const Seconds window(window_seconds_);
   std::vector<std::string> missing;
 

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 
 // armctl status against a stand-in task center in the test (parameters, heartbeat, action
-// server, exception service, detectors, a ZeroMQ-greeting monitor port), and with it absent.
+// server, exception service, detectors, a ZeroMQ-greeting monitor port), and with it absent;
+// and from a stand-in's statuses on /diagnostics.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "armctl_run.hpp"
+#include "diagnostic_msgs/msg/diagnostic_array.hpp"
 #include "process_test_support/child_process.hpp"
 #include "rclcpp/rclcpp.hpp"
 #include "rclcpp_action/rclcpp_action.hpp"
@@ -205,6 +207,117 @@ TEST_F(StatusTest, ReportsAnAbsentNode)
   EXPECT_EQ(outcome.lines.front(), "node      /nobody_here: absent");
   EXPECT_EQ(outcome.lines.back().rfind("status: missing node /nobody_here; heartbeat; ", 0), 0u)
     << outcome.lines.back();
+}
+
+using diagnostic_msgs::msg::DiagnosticArray;
+using diagnostic_msgs::msg::DiagnosticStatus;
+
+DiagnosticStatus make_status(
+  const std::string & name, uint8_t level, const std::string & message,
+  const std::vector<std::pair<std::string, std::string>> & values = {})
+{
+  DiagnosticStatus status;
+  status.name = name;
+  status.level = level;
+  status.message = message;
+  status.hardware_id = "arm-7";
+  for (const auto & [key, value] : values) {
+    diagnostic_msgs::msg::KeyValue pair;
+    pair.key = key;
+    pair.value = value;
+    status.values.push_back(pair);
+  }
+  return status;
+}
+
+class DiagnosticsStatusTest : public RosTest
+{
+protected:
+  // A stand-in that publishes `array` on /diagnostics five times a second.
+  void publish_diagnostics(const DiagnosticArray & array)
+  {
+    auto publisher = node_->create_publisher<DiagnosticArray>("/diagnostics", 10);
+    keep_.push_back(publisher);
+    keep_.push_back(
+      node_->create_wall_timer(200ms, [publisher, array] { publisher->publish(array); }));
+    start_spinning();
+  }
+
+  void TearDown() override
+  {
+    spin_.reset();
+    keep_.clear();
+    RosTest::TearDown();
+  }
+
+  std::vector<std::shared_ptr<void>> keep_;
+};
+
+struct DiagnosticsCase
+{
+  const char * name;
+  uint8_t detector_level;
+  const char * detector_message;
+  int exit_code;
+  const char * verdict;
+};
+
+class DiagnosticsVerdict : public DiagnosticsStatusTest,
+                           public ::testing::WithParamInterface<DiagnosticsCase>
+{
+};
+
+TEST_P(DiagnosticsVerdict, PrintsTheNodesStatusesAndTheirVerdict)
+{
+  const auto & c = GetParam();
+  // A node name: the parameterised test's name has a '/'.
+  const std::string center = std::string("center_") + c.name;
+  DiagnosticArray array;
+  array.status.push_back(make_status(
+    center + ": Behavior tree", DiagnosticStatus::OK, "loaded", {{"file", "/share/tree.xml"}}));
+  array.status.push_back(make_status(
+    center + ": Detector /front", c.detector_level, c.detector_message,
+    {{"rate (Hz)", "0.0"}, {"last message age (s)", "3.20"}}));
+  // Another node's status in the same array is not this node's.
+  array.status.push_back(make_status("other_node: Motor", DiagnosticStatus::ERROR, "hot"));
+  publish_diagnostics(array);
+
+  const auto outcome = run_armctl({"status", "--node", "/" + center}, 30s);
+  EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.error_text;
+  const std::vector<std::string> expected = {
+    "diagnostics of /" + center + " on /diagnostics (hardware id arm-7):",
+    "OK    Behavior tree: loaded",
+    "        file: /share/tree.xml",
+    std::string(c.detector_level == DiagnosticStatus::OK ? "OK    " : "WARN  ") +
+      "Detector /front: " + c.detector_message,
+    "        rate (Hz): 0.0",
+    "        last message age (s): 3.20",
+    c.verdict};
+  EXPECT_EQ(outcome.lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Levels, DiagnosticsVerdict,
+  ::testing::Values(
+    DiagnosticsCase{"AllOk", DiagnosticStatus::OK, "10.0 Hz", 0, "status: all well"},
+    DiagnosticsCase{
+      "StaleDetector", DiagnosticStatus::WARN, "stale: no message for 3.2 s", 1,
+      "status: WARN Detector /front"}),
+  [](const ::testing::TestParamInfo<DiagnosticsCase> & info) { return info.param.name; });
+
+TEST_F(DiagnosticsStatusTest, StatusesOfANodeOfTheSameNameElsewhereLeaveTheGraphChecks)
+{
+  const std::string center = unique_name("center");
+  DiagnosticArray array;
+  array.status.push_back(
+    make_status(center + ": Task", DiagnosticStatus::OK, "idle", {{"node", "/arm2/" + center}}));
+  publish_diagnostics(array);
+
+  const auto outcome =
+    run_armctl({"status", "--node", "/" + center, "--window", "0.5", "--monitor-port", "1"}, 30s);
+  EXPECT_EQ(outcome.exit_code, 1) << outcome.error_text;
+  ASSERT_FALSE(outcome.lines.empty());
+  EXPECT_EQ(outcome.lines.front(), "node      /" + center + ": absent");
 }
 
 }  // namespace

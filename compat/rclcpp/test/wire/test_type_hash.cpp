@@ -14,6 +14,7 @@
 #include "compat_test_interfaces/msg/nested.hpp"
 #include "compat_test_interfaces/msg/primitives.hpp"
 #include "compat_test_interfaces/srv/echo.hpp"
+#include "diagnostic_msgs/msg/diagnostic_array.hpp"
 #include "rcl_interfaces/msg/log.hpp"
 #include "rcl_interfaces/msg/parameter_descriptor.hpp"
 #include "rcl_interfaces/msg/parameter_event.hpp"
@@ -135,6 +136,14 @@ TEST(TypeHash, MatchesJazzysHashesForEveryKindOfField)
      "RIHS01_7a0e8140a0b8d98308fa81a5403a766e610af29a239caf54b7553227906fc266"},
     {service<rcl_interfaces::srv::DescribeParameters>()->response_members_,
      "RIHS01_ad6747319613c6131589e062e095b469a46cc764f7d0f12a001a49e6cd893995"},
+    // /diagnostics, which aggregators on Jazzy match by this hash; the
+    // constants of DiagnosticStatus do not enter it.
+    {members<diagnostic_msgs::msg::DiagnosticArray>(),
+     "RIHS01_5a8a36efb05fb25070fa0fb3810290c0e6cd4862b54a8fb975a1ee8dc55a333e"},
+    {members<diagnostic_msgs::msg::DiagnosticStatus>(),
+     "RIHS01_b0e3e692ea2d54a8af2f4ef1930e81556a2db55216b771f8a7d2724ed47bf0e4"},
+    {members<diagnostic_msgs::msg::KeyValue>(),
+     "RIHS01_d68081eaa540288c5440753baecef0c4e16e81a5f78ad68902ded5100413bb42"},
   };
   for (const auto & c : cases) {
     SCOPED_TRACE(rclcpp::dds::type_description_name(c.type));

@@ -14,7 +14,7 @@
 // (`execute`), and the proximity worker (`UpdateThreadFun`).
 //
 // The data members keep the declaration order the node's interface fixes (the
-// two after `update_thread_stop_` were added later); do not reorder them.
+// ones after `update_thread_stop_` were added later); do not reorder them.
 #ifndef VANTRELO_ARM_TASK_CENTER__ARM_TASK_CENTER_HPP_
 #define VANTRELO_ARM_TASK_CENTER__ARM_TASK_CENTER_HPP_
 
@@ -42,6 +42,8 @@
 
 namespace vantrelo_arm
 {
+
+class TaskCenterDiagnostics;
 
 class ArmTaskCenter : public rclcpp::Node
 {
@@ -166,6 +168,10 @@ private:
   std::vector<std::string> start_up_parameters_;
   // Constructor only; keeps SetParametersCallback registered with rclcpp.
   OnSetParametersCallbackHandle::SharedPtr set_parameters_callback_handle_;
+  // Created by the constructor before the proximity worker starts; reported
+  // to by init(), the task thread, the detector callbacks and the worker (it
+  // has its own lock), published on a timer of its own.
+  std::unique_ptr<TaskCenterDiagnostics> diagnostics_;
 };
 
 }  // namespace vantrelo_arm

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "parameter_changes.hpp"
+#include "task_center_diagnostics.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
 namespace vantrelo_arm
@@ -107,6 +108,12 @@ ArmTaskCenter::ArmTaskCenter() : rclcpp::Node(fixed_names::kNodeName)
   std::sort(start_up_parameters_.begin(), start_up_parameters_.end());
   set_parameters_callback_handle_ = this->add_on_set_parameters_callback(
     std::bind(&ArmTaskCenter::SetParametersCallback, this, _1));
+
+  diagnostics_ = std::make_unique<TaskCenterDiagnostics>(
+    *this,
+    DiagnosticsSources{
+      action_name, arm_stop_pub_->get_topic_name(), exception_handle_client_,
+      std::vector<rclcpp::SubscriptionBase::SharedPtr>(object_subs_.begin(), object_subs_.end())});
 
   update_thread_ = std::thread(&ArmTaskCenter::UpdateThreadFun, this);
 }

@@ -3,16 +3,20 @@
 
 // Second start-up step: the blackboard and what it is seeded with, the engine,
 // the tree (retried until it builds) and the arm configuration file.
+#include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
 #include <ament_index_cpp/get_package_share_directory.hpp>
+#include <cerrno>
 #include <common/logger.hpp>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 
 #include "arm_config.hpp"
+#include "task_center_diagnostics.hpp"
 #include "tree_node_count.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
@@ -42,6 +46,15 @@ const char * const kForwardedAfter[] = {
   "clean_toilet_service", "arm_perception_service", "fix_trajectory_path",
   "aruco_config_path",    "arm_camera_frame_id",
 };
+
+// Why a file that did not open cannot be read, in the system's words.
+std::string FileReadProblem(const std::string & path)
+{
+  if (::access(path.c_str(), R_OK) != 0) {
+    return std::strerror(errno);
+  }
+  return "cannot be opened";
+}
 
 // "name: [v1 v2 ]" in the stream's default notation, in colour.
 std::string JointListText(const char * name, const std::vector<double> & values)
@@ -156,6 +169,7 @@ bool ArmTaskCenter::LoadBehaviorTree()
   std::ifstream xml_file(bt_xml_file_);
   if (!xml_file.good()) {
     xml_file.close();
+    diagnostics_->TreeMissing(bt_xml_file_, FileReadProblem(bt_xml_file_));
     return false;
   }
 
@@ -175,19 +189,26 @@ bool ArmTaskCenter::LoadBehaviorTree()
     }
     // A shutdown request ends start-up instead of retrying for ever.
     if (!rclcpp::ok()) {
+      diagnostics_->TreeMissing(bt_xml_file_, "start-up stopped before the tree could be built");
       return false;
     }
     rate.sleep();
     if (!rclcpp::ok()) {
+      diagnostics_->TreeMissing(bt_xml_file_, "start-up stopped before the tree could be built");
       return false;
     }
   }
+  diagnostics_->TreeLoaded(bt_xml_file_);
 
   try {
     engine_->AddGrootMonitoring(tree_, monitor_port_);
-  } catch (const BT::LogicError &) {
-    // Monitoring is optional (its port may be taken): the tree runs unmonitored.
-  } catch (const std::logic_error &) {
+    diagnostics_->MonitorListening(monitor_port_);
+  } catch (const BT::LogicError & e) {
+    // Monitoring is optional (its port may be taken): the tree runs
+    // unmonitored, and /diagnostics says why.
+    diagnostics_->MonitorFailed(monitor_port_, e.what());
+  } catch (const std::logic_error & e) {
+    diagnostics_->MonitorFailed(monitor_port_, e.what());
   }
 
   xml_file.close();

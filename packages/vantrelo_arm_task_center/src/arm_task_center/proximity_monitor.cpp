@@ -7,6 +7,7 @@
 #include <common/logger.hpp>
 #include <limits>
 
+#include "task_center_diagnostics.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
@@ -25,6 +26,7 @@ constexpr int32_t kObjectTooCloseErrorNumber = 102501003;
 void ArmTaskCenter::ObjectsDetectCallback(
   const std::shared_ptr<const ObjectList> msg, uint64_t index)
 {
+  diagnostics_->DetectorMessage(index);
   if (!task_running_ || msg->objects.empty()) {
     non_finite_distance_warned_[index] = 0;
     std::lock_guard<std::mutex> lock(update_mutex_);
@@ -86,6 +88,8 @@ void ArmTaskCenter::UpdateThreadFun()
         }
       }
     }
+
+    diagnostics_->StopState(env_detect_stop_);
 
     // init() creates the blackboard after this thread has started.
     if (const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_)) {

@@ -8,6 +8,7 @@
 #include <common/logger.hpp>
 #include <functional>
 
+#include "task_center_diagnostics.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
@@ -37,6 +38,8 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
   const auto goal = goal_handle->get_goal();
   auto result = std::make_shared<ArmTaskDecision::Result>();
   const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_);
+  diagnostics_->TaskStarted(goal->task_mode);
+  std::string run_error;
 
   try {
     blackboard->set<int32_t>(fixed_names::kTaskModeKey, goal->task_mode);
@@ -96,6 +99,7 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
     // The goal still gets its result and the node is freed for the next one;
     // a halted tree starts again at its root.
     LOG_ERROR("Arm task run ended by an error: {}", e.what());
+    run_error = e.what();
     try {
       tree_.haltTree();
     } catch (const std::exception & halt_error) {
@@ -103,6 +107,7 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
     }
   }
 
+  diagnostics_->TaskFinished(result->success, result->status_code, run_error);
   try {
     goal_handle->succeed(result);
   } catch (const std::exception & e) {
