@@ -43,6 +43,8 @@
 namespace vantrelo_arm
 {
 
+class SharedNodeEntry;
+
 class ArmTaskCenter : public rclcpp::Node
 {
 public:
@@ -165,6 +167,9 @@ private:
   std::vector<std::string> start_up_parameters_;
   // Constructor only; keeps SetParametersCallback registered with rclcpp.
   OnSetParametersCallbackHandle::SharedPtr set_parameters_callback_handle_;
+  // Created by init() (before the tree is built), also held by the shutdown
+  // callback; used by init() and the task thread around their use of the tree.
+  std::shared_ptr<SharedNodeEntry> shared_node_entry_;
 };
 
 }  // namespace vantrelo_arm

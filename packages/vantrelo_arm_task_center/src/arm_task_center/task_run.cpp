@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <common/logger.hpp>
 #include <functional>
+#include <optional>
 
+#include "shared_node_entry.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
 
@@ -37,6 +39,12 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
   const auto goal = goal_handle->get_goal();
   auto result = std::make_shared<ArmTaskDecision::Result>();
   const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_);
+  // The tree's nodes may still use "vantrelo_arm_bt_shared_node" while the
+  // tree is halted at shutdown.
+  std::optional<SharedNodeEntry::TreeUse> running;
+  if (shared_node_entry_) {
+    running.emplace(*shared_node_entry_);
+  }
 
   try {
     blackboard->set<int32_t>(fixed_names::kTaskModeKey, goal->task_mode);
@@ -102,6 +110,8 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
       LOG_ERROR("Halting the tree failed: {}", halt_error.what());
     }
   }
+
+  running.reset();
 
   try {
     goal_handle->succeed(result);
