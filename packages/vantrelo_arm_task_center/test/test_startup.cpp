@@ -456,3 +456,23 @@ TEST(StartupBlackboard, HoldsTheNodeTheForwardedParametersAndTheTopicList)
   };
   EXPECT_EQ(entries, expected);
 }
+
+// A stop comes on another thread (the stop-signal watcher) while the tree is
+// being built: the tree's nodes built after it still find the node on the
+// blackboard, and start-up ends as a normal stop.
+TEST(StartupBlackboard, StillHoldsTheNodeForTreeNodesBuiltAfterAShutdown)
+{
+  TaskCenterSetup setup;
+  setup.WriteTree("case.xml", R"(<root BTCPP_format="4"><BehaviorTree ID="Main"><Sequence>
+    <ShutdownOnBuild/>
+    <TaskModeScript task_mode="{task_mode}" status_code="{status_code}"/>
+    </Sequence></BehaviorTree></root>)");
+  setup.params()["arm_behavior_tree"] = "case.xml";
+  auto node = StartNode(setup);
+  EXPECT_EQ(node->WaitExit(10s), std::optional<int>(0)) << node->Stderr();
+  const auto lines = node->LinesContaining("TaskModeScript blackboard: ");
+  ASSERT_EQ(lines.size(), 1U) << node->Stderr();
+  EXPECT_NE(lines[0].find("vantrelo_arm_bt_shared_node"), std::string::npos) << lines[0];
+  EXPECT_EQ(node->LinesContaining("load BehaviorTree success!").size(), 1U);
+  EXPECT_EQ(node->LinesContaining("observe_joints_:").size(), 1U);
+}

@@ -354,6 +354,9 @@ TEST_P(ShutdownDuringARun, HaltsTheTreeAndExits)
   EXPECT_TRUE(node_->WaitForCount("Finished executing arm task", 1, 2s));
   // The halted tree is a failed run.
   EXPECT_EQ(Count("Arm task failed to compelte."), 1U);
+  // The halt may still need the node: shutdown leaves it on the blackboard
+  // until the run is over.
+  EXPECT_EQ(Count("TaskModeScript halted with the node on the blackboard"), 1U);
   node_.reset();
 }
 

@@ -5,7 +5,9 @@
 // blackboard it is built on and plays the outcome that the goal's task mode
 // selects (test_task_modes.hpp), so one tree covers every case.
 // `RaiseSigintOnBuild` / `RaiseSigtermOnBuild` signal the process while the
-// tree is built, so start-up goes on with ROS already shut down.
+// tree is built, so start-up goes on with ROS already shut down;
+// `ShutdownOnBuild` does the same without a signal, and waits for the whole
+// shutdown to be over.
 #include <behaviortree_cpp/bt_factory.h>
 #include <unistd.h>
 
@@ -103,7 +105,12 @@ public:
     return BT::NodeStatus::RUNNING;
   }
 
-  void onHalted() override {}
+  // A halt at shutdown may still need the node (to stop the arm, say).
+  void onHalted() override
+  {
+    const bool node_held = config().blackboard->getEntry("vantrelo_arm_bt_shared_node") != nullptr;
+    LOG_INFO("TaskModeScript halted {} the node on the blackboard", node_held ? "with" : "without");
+  }
 
 private:
   TestTaskMode mode_ = TestTaskMode::kRunsUntilHalted;
@@ -132,6 +139,22 @@ public:
   BT::NodeStatus tick() override { return BT::NodeStatus::SUCCESS; }
 };
 
+// ROS 2 shut down by another thread while the tree is built, as the node's
+// stop-signal watcher does; built once that shutdown (its callbacks too) is over.
+class ShutdownOnBuild : public BT::SyncActionNode
+{
+public:
+  ShutdownOnBuild(const std::string & name, const BT::NodeConfig & config)
+  : BT::SyncActionNode(name, config)
+  {
+    std::thread([] { rclcpp::shutdown(nullptr, "ShutdownOnBuild"); }).join();
+  }
+
+  static BT::PortsList providedPorts() { return {}; }
+
+  BT::NodeStatus tick() override { return BT::NodeStatus::SUCCESS; }
+};
+
 }  // namespace
 
 BT_REGISTER_NODES(factory)
@@ -139,4 +162,5 @@ BT_REGISTER_NODES(factory)
   factory.registerNodeType<TaskModeScript>("TaskModeScript");
   factory.registerNodeType<RaiseSignalOnBuild<SIGINT>>("RaiseSigintOnBuild");
   factory.registerNodeType<RaiseSignalOnBuild<SIGTERM>>("RaiseSigtermOnBuild");
+  factory.registerNodeType<ShutdownOnBuild>("ShutdownOnBuild");
 }

@@ -44,6 +44,7 @@ namespace vantrelo_arm
 {
 
 class TaskCenterDiagnostics;
+class SharedNodeEntry;
 
 class ArmTaskCenter : public rclcpp::Node
 {
@@ -172,6 +173,9 @@ private:
   // to by init(), the task thread, the detector callbacks and the worker (it
   // has its own lock), published on a timer of its own.
   std::unique_ptr<TaskCenterDiagnostics> diagnostics_;
+  // Created by init() (before the tree is built), also held by the shutdown
+  // callback; used by init() and the task thread around their use of the tree.
+  std::shared_ptr<SharedNodeEntry> shared_node_entry_;
 };
 
 }  // namespace vantrelo_arm

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "arm_config.hpp"
+#include "shared_node_entry.hpp"
 #include "task_center_diagnostics.hpp"
 #include "tree_node_count.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
@@ -103,14 +104,13 @@ void ArmTaskCenter::init()
   // The node owns the blackboard, so this entry keeps the node alive for ever:
   // let go of it at shutdown, so the node and its proximity worker are torn
   // down once the process entry (and a task still ending) release the node.
-  rclcpp::on_shutdown([weak_blackboard = std::weak_ptr<BT::Blackboard>(blackboard)] {
-    if (const auto held = weak_blackboard.lock()) {
-      held->unset("vantrelo_arm_bt_shared_node");
-    }
-  });
+  // Not while the tree is built here, though (shared_node_entry.hpp).
+  shared_node_entry_ = std::make_shared<SharedNodeEntry>(blackboard);
+  const SharedNodeEntry::TreeUse building(*shared_node_entry_);
+  rclcpp::on_shutdown([entry = shared_node_entry_] { entry->ReleaseAtShutdown(); });
   // A shutdown that came before the callback was registered never runs it.
   if (!rclcpp::ok()) {
-    blackboard->unset("vantrelo_arm_bt_shared_node");
+    shared_node_entry_->ReleaseAtShutdown();
   }
 
   for (const char * name : kForwardedBefore) {

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <common/logger.hpp>
 #include <functional>
+#include <optional>
 
+#include "shared_node_entry.hpp"
 #include "task_center_diagnostics.hpp"
 #include "vantrelo_arm_task_center/arm_task_center.hpp"
 #include "vantrelo_protocol/fixed_names.hpp"
@@ -40,6 +42,12 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
   const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_);
   diagnostics_->TaskStarted(goal->task_mode);
   std::string run_error;
+  // The tree's nodes may still use "vantrelo_arm_bt_shared_node" while the
+  // tree is halted at shutdown.
+  std::optional<SharedNodeEntry::TreeUse> running;
+  if (shared_node_entry_) {
+    running.emplace(*shared_node_entry_);
+  }
 
   try {
     blackboard->set<int32_t>(fixed_names::kTaskModeKey, goal->task_mode);
@@ -108,6 +116,8 @@ void ArmTaskCenter::execute(const std::shared_ptr<GoalHandleArmTaskDecision> goa
   }
 
   diagnostics_->TaskFinished(result->success, result->status_code, run_error);
+  running.reset();
+
   try {
     goal_handle->succeed(result);
   } catch (const std::exception & e) {
