@@ -100,7 +100,8 @@ void ArmTaskCenter::init()
   std::atomic_store(&blackboard_, BT::Blackboard::create());
   const BT::Blackboard::Ptr blackboard = std::atomic_load(&blackboard_);
 
-  blackboard->set<rclcpp::Node::SharedPtr>("vantrelo_arm_bt_shared_node", shared_from_this());
+  blackboard->set<rclcpp::Node::SharedPtr>(
+    vantrelo_protocol::fixed_names::kSharedNodeKey, shared_from_this());
   // The node owns the blackboard, so this entry keeps the node alive for ever:
   // let go of it at shutdown, so the node and its proximity worker are torn
   // down once the process entry (and a task still ending) release the node.

@@ -6,13 +6,15 @@
 #include <string>
 #include <utility>
 
+#include "vantrelo_protocol/fixed_names.hpp"
+
 namespace vantrelo_arm
 {
 
 namespace
 {
 
-constexpr const char * kSharedNodeKey = "vantrelo_arm_bt_shared_node";
+using vantrelo_protocol::fixed_names::kSharedNodeKey;
 
 }  // namespace
 

@@ -39,6 +39,8 @@ inline constexpr char kMonitorPortParameter[] = "monitor_port";
 inline constexpr char kStopFlagKey[] = "env_detect_stop_";
 inline constexpr char kTaskModeKey[] = "task_mode";
 inline constexpr char kStatusCodeKey[] = "status_code";
+// The ROS node itself, for the tree's nodes that need it.
+inline constexpr char kSharedNodeKey[] = "vantrelo_arm_bt_shared_node";
 
 }  // namespace fixed_names
 }  // namespace vantrelo_protocol

@@ -61,6 +61,9 @@ protected:
   bool reentrant() const { return reentrant_; }
   // Wakes the executor without changing readiness (e.g. a timer was reset).
   void wake_executor() const;
+  // After a take, while the reader still holds samples: stays ready, so a run
+  // looks again; a reentrant entity also wakes another thread for the next one.
+  void stay_ready_for_queued_samples();
 
   std::atomic<bool> ready_{false};
 

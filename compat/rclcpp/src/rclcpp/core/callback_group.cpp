@@ -99,6 +99,14 @@ void Executable::notify_ready()
 
 void Executable::wake_executor() const { wake_target_->wake(); }
 
+void Executable::stay_ready_for_queued_samples()
+{
+  ready_.store(true);
+  if (reentrant_) {
+    wake_executor();
+  }
+}
+
 void Executable::register_in_group(const std::shared_ptr<Executable> & executable)
 {
   if (auto group = executable->group_.lock()) {

@@ -166,12 +166,8 @@ void SubscriptionBase::execute()
   if (!impl_->reader->take(bytes, info, refused_size)) {
     return;
   }
-  // More samples queued: look again after this one.
   if (impl_->reader->has_data()) {
-    ready_.store(true);
-    if (reentrant()) {
-      wake_executor();
-    }
+    stay_ready_for_queued_samples();
   }
   memory.note(std::max(bytes.size(), refused_size));
   if (refused_size > 0) {

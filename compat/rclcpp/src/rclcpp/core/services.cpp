@@ -266,12 +266,8 @@ void ClientBase::execute()
   if (!impl_->reply_reader->take(bytes, info, refused_size)) {
     return;
   }
-  // More samples queued: look again after this one.
   if (impl_->reply_reader->has_data()) {
-    ready_.store(true);
-    if (reentrant()) {
-      wake_executor();
-    }
+    stay_ready_for_queued_samples();
   }
   memory.note(std::max(bytes.size(), refused_size));
   if (refused_size > 0) {
@@ -358,12 +354,8 @@ void ServiceBase::execute()
   if (!impl_->request_reader->take(bytes, info, refused_size)) {
     return;
   }
-  // More samples queued: look again after this one.
   if (impl_->request_reader->has_data()) {
-    ready_.store(true);
-    if (reentrant()) {
-      wake_executor();
-    }
+    stay_ready_for_queued_samples();
   }
   memory.note(std::max(bytes.size(), refused_size));
   if (refused_size > 0) {
